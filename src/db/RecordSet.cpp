@@ -1,0 +1,108 @@
+#include "db/RecordSet.h"
+
+#include "db/Error.h"
+
+namespace db {
+
+std::string foldCase(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+Column::Column(Type type) : type_(type) {}
+
+void Column::appendNull() {
+    if ((rows_ & 63) == 0) nulls_.push_back(0);
+    nulls_[rows_ >> 6] |= std::uint64_t{1} << (rows_ & 63);
+    ++rows_;
+    // Keep the row's slot so that storage stays indexed by row.
+    switch (type_) {
+    case Type::Integer:
+    case Type::Decimal:
+    case Type::DateTime: words_.push_back(0); break;
+    case Type::Float: reals_.push_back(0); break;
+    case Type::Date: days_.push_back(0); break;
+    case Type::Text:
+    case Type::Null: texts_.append({}); break;
+    }
+}
+
+std::size_t Column::memoryBytes() const {
+    return nulls_.capacity() * sizeof(std::uint64_t) + words_.capacity() * sizeof(std::int64_t) +
+           reals_.capacity() * sizeof(double) + days_.capacity() * sizeof(std::int32_t) +
+           texts_.memoryBytes();
+}
+
+RecordSet::RecordSet() : table_(std::make_shared<const Table>()) {}
+
+std::size_t RecordSet::rowCount() const { return table_->rows; }
+
+std::optional<std::size_t> RecordSet::findField(std::string_view name) const {
+    const std::string folded = foldCase(name);
+    const auto& names = table_->foldedNames;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == folded) return i;
+    return std::nullopt;
+}
+
+std::size_t RecordSet::fieldIndex(std::string_view name) const {
+    if (auto i = findField(name)) return *i;
+    throw Error("Item not found in this collection: " + std::string(name));
+}
+
+Value RecordSet::value(std::size_t row, std::size_t col) const {
+    if (row >= rowCount() || col >= fieldCount()) throw Error("No current record.");
+    if (isNull(row, col)) return {};
+    switch (field(col).type) {
+    case Type::Integer: return integer(row, col);
+    case Type::Decimal: return decimal(row, col);
+    case Type::Float: return real(row, col);
+    case Type::Date: return date(row, col);
+    case Type::DateTime: return dateTime(row, col);
+    case Type::Text:
+    case Type::Null: return std::string(text(row, col));
+    }
+    return {};
+}
+
+std::size_t RecordSet::memoryBytes() const {
+    std::size_t total = 0;
+    for (const Column& c : table_->columns) total += c.memoryBytes();
+    return total;
+}
+
+RecordSetBuilder::RecordSetBuilder(std::vector<Field> fields)
+    : table_(std::make_shared<RecordSet::Table>()) {
+    for (const Field& f : fields) {
+        table_->foldedNames.push_back(foldCase(f.name));
+        table_->columns.emplace_back(f.type);
+    }
+    table_->fields = std::move(fields);
+}
+
+void RecordSetBuilder::append(std::size_t col, const Value& v) {
+    Column& c = column(col);
+    if (v.isNull()) {
+        c.appendNull();
+        return;
+    }
+    const Field& f = table_->fields[col];
+    switch (f.type) {
+    case Type::Integer: c.appendInt64(v.integer()); break;
+    case Type::Decimal: c.appendInt64(v.decimal().rescaled(f.scale).units); break;
+    case Type::Float: c.appendReal(v.real()); break;
+    case Type::Date: c.appendDays(v.date().days); break;
+    case Type::DateTime: c.appendInt64(v.dateTime().micros); break;
+    case Type::Text:
+    case Type::Null: c.appendText(v.text()); break;
+    }
+}
+
+RecordSet RecordSetBuilder::finish() {
+    for (Column& c : table_->columns) c.finish();
+    return RecordSet(std::move(table_));
+}
+
+}  // namespace db

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "db/TextColumn.h"
+#include "db/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+struct Field {
+    std::string name;
+    Type type = Type::Text;
+    std::uint8_t scale = 0;  // decimals of a Decimal field
+};
+
+// One column of a snapshot: typed storage plus a null bitmap.
+class Column {
+public:
+    explicit Column(Type type);
+
+    bool isNull(std::size_t row) const { return (nulls_[row >> 6] >> (row & 63)) & 1U; }
+    std::int64_t int64(std::size_t row) const { return words_[row]; }
+    double real(std::size_t row) const { return reals_[row]; }
+    std::int32_t days(std::size_t row) const { return days_[row]; }
+    std::string_view text(std::size_t row) const { return texts_.at(row); }
+
+    void appendNull();
+    void appendInt64(std::int64_t v) { markPresent(); words_.push_back(v); }
+    void appendReal(double v) { markPresent(); reals_.push_back(v); }
+    void appendDays(std::int32_t v) { markPresent(); days_.push_back(v); }
+    void appendText(std::string_view v) { markPresent(); texts_.append(v); }
+
+    void finish() { texts_.finish(); }
+    std::size_t memoryBytes() const;
+
+private:
+    void markPresent() {
+        if ((rows_ & 63) == 0) nulls_.push_back(0);
+        ++rows_;
+    }
+
+    Type type_;
+    std::size_t rows_ = 0;
+    std::vector<std::uint64_t> nulls_;
+    std::vector<std::int64_t> words_;  // Integer, Decimal units, DateTime micros
+    std::vector<double> reals_;
+    std::vector<std::int32_t> days_;
+    TextColumn texts_;
+};
+
+// A snapshot: every row fetched when opened, read-only afterwards. Copies share the rows.
+// A bookmark is a row number and stays valid for the life of the snapshot.
+class RecordSet {
+public:
+    using Bookmark = std::uint32_t;
+
+    RecordSet();
+
+    std::size_t rowCount() const;
+    std::size_t fieldCount() const { return table_->fields.size(); }
+    const Field& field(std::size_t i) const { return table_->fields.at(i); }
+    const std::vector<Field>& fields() const { return table_->fields; }
+
+    // Field names match without regard to letter case.
+    std::optional<std::size_t> findField(std::string_view name) const;
+    std::size_t fieldIndex(std::string_view name) const;  // throws db::Error when absent
+
+    bool isNull(std::size_t row, std::size_t col) const { return column(col).isNull(row); }
+    // Typed reads of a non-null value of a field of that type.
+    std::int64_t integer(std::size_t row, std::size_t col) const { return column(col).int64(row); }
+    Decimal decimal(std::size_t row, std::size_t col) const {
+        return {column(col).int64(row), field(col).scale};
+    }
+    double real(std::size_t row, std::size_t col) const { return column(col).real(row); }
+    std::string_view text(std::size_t row, std::size_t col) const { return column(col).text(row); }
+    Date date(std::size_t row, std::size_t col) const { return {column(col).days(row)}; }
+    DateTime dateTime(std::size_t row, std::size_t col) const { return {column(col).int64(row)}; }
+
+    Value value(std::size_t row, std::size_t col) const;
+    Value value(std::size_t row, std::string_view name) const { return value(row, fieldIndex(name)); }
+
+    // Bytes held by the rows.
+    std::size_t memoryBytes() const;
+
+private:
+    friend class RecordSetBuilder;
+    struct Table {
+        std::vector<Field> fields;
+        std::vector<std::string> foldedNames;
+        std::vector<Column> columns;
+        std::size_t rows = 0;
+    };
+    explicit RecordSet(std::shared_ptr<const Table> table) : table_(std::move(table)) {}
+    const Column& column(std::size_t col) const { return table_->columns[col]; }
+
+    std::shared_ptr<const Table> table_;
+};
+
+// Fills a snapshot row by row: one append per field, in field order, then endRow().
+class RecordSetBuilder {
+public:
+    explicit RecordSetBuilder(std::vector<Field> fields);
+
+    const std::vector<Field>& fields() const { return table_->fields; }
+    Column& column(std::size_t col) { return table_->columns[col]; }
+    void append(std::size_t col, const Value& v);  // converts to the field's type or throws
+    void endRow() { ++table_->rows; }
+    RecordSet finish();
+
+private:
+    std::shared_ptr<RecordSet::Table> table_;
+};
+
+std::string foldCase(std::string_view name);
+
+}  // namespace db
