@@ -39,11 +39,17 @@ void Database::setQueryTimeout(int seconds) {
     queryTimeout_ = seconds;
 }
 
-long long Database::execute(std::string_view sql) { return session().execute(sql); }
+long long Database::execute(std::string_view sql) {
+    return session().execute(sql);
+}
 
-RecordSet Database::openRecordSet(std::string_view sql) { return session().query(sql); }
+RecordSet Database::openRecordSet(std::string_view sql) {
+    return session().query(sql);
+}
 
-void Database::close() { session_.reset(); }
+void Database::close() {
+    session_.reset();
+}
 
 void Connection::open() {
     if (session_) throw Error("Operation is not allowed when the object is open.");
@@ -56,6 +62,8 @@ Session& Connection::session() {
     return *session_;
 }
 
-RecordSet Connection::execute(std::string_view commandText) { return session().query(commandText); }
+RecordSet Connection::execute(std::string_view commandText) {
+    return session().query(commandText);
+}
 
 }  // namespace db

@@ -19,13 +19,13 @@ void Column::appendNull() {
     ++rows_;
     // Keep the row's slot so that storage stays indexed by row.
     switch (type_) {
-    case Type::Integer:
-    case Type::Decimal:
-    case Type::DateTime: words_.push_back(0); break;
-    case Type::Float: reals_.push_back(0); break;
-    case Type::Date: days_.push_back(0); break;
-    case Type::Text:
-    case Type::Null: texts_.append({}); break;
+        case Type::Integer:
+        case Type::Decimal:
+        case Type::DateTime: words_.push_back(0); break;
+        case Type::Float: reals_.push_back(0); break;
+        case Type::Date: days_.push_back(0); break;
+        case Type::Text:
+        case Type::Null: texts_.append({}); break;
     }
 }
 
@@ -37,7 +37,9 @@ std::size_t Column::memoryBytes() const {
 
 RecordSet::RecordSet() : table_(std::make_shared<const Table>()) {}
 
-std::size_t RecordSet::rowCount() const { return table_->rows; }
+std::size_t RecordSet::rowCount() const {
+    return table_->rows;
+}
 
 std::optional<std::size_t> RecordSet::findField(std::string_view name) const {
     const std::string folded = foldCase(name);
@@ -56,13 +58,13 @@ Value RecordSet::value(std::size_t row, std::size_t col) const {
     if (row >= rowCount() || col >= fieldCount()) throw Error("No current record.");
     if (isNull(row, col)) return {};
     switch (field(col).type) {
-    case Type::Integer: return integer(row, col);
-    case Type::Decimal: return decimal(row, col);
-    case Type::Float: return real(row, col);
-    case Type::Date: return date(row, col);
-    case Type::DateTime: return dateTime(row, col);
-    case Type::Text:
-    case Type::Null: return std::string(text(row, col));
+        case Type::Integer: return integer(row, col);
+        case Type::Decimal: return decimal(row, col);
+        case Type::Float: return real(row, col);
+        case Type::Date: return date(row, col);
+        case Type::DateTime: return dateTime(row, col);
+        case Type::Text:
+        case Type::Null: return std::string(text(row, col));
     }
     return {};
 }
@@ -73,8 +75,7 @@ std::size_t RecordSet::memoryBytes() const {
     return total;
 }
 
-RecordSetBuilder::RecordSetBuilder(std::vector<Field> fields)
-    : table_(std::make_shared<RecordSet::Table>()) {
+RecordSetBuilder::RecordSetBuilder(std::vector<Field> fields) : table_(std::make_shared<RecordSet::Table>()) {
     for (const Field& f : fields) {
         table_->foldedNames.push_back(foldCase(f.name));
         table_->columns.emplace_back(f.type);
@@ -90,13 +91,13 @@ void RecordSetBuilder::append(std::size_t col, const Value& v) {
     }
     const Field& f = table_->fields[col];
     switch (f.type) {
-    case Type::Integer: c.appendInt64(v.integer()); break;
-    case Type::Decimal: c.appendInt64(v.decimal().rescaled(f.scale).units); break;
-    case Type::Float: c.appendReal(v.real()); break;
-    case Type::Date: c.appendDays(v.date().days); break;
-    case Type::DateTime: c.appendInt64(v.dateTime().micros); break;
-    case Type::Text:
-    case Type::Null: c.appendText(v.text()); break;
+        case Type::Integer: c.appendInt64(v.integer()); break;
+        case Type::Decimal: c.appendInt64(v.decimal().rescaled(f.scale).units); break;
+        case Type::Float: c.appendReal(v.real()); break;
+        case Type::Date: c.appendDays(v.date().days); break;
+        case Type::DateTime: c.appendInt64(v.dateTime().micros); break;
+        case Type::Text:
+        case Type::Null: c.appendText(v.text()); break;
     }
 }
 

@@ -30,10 +30,22 @@ public:
     std::string_view text(std::size_t row) const { return texts_.at(row); }
 
     void appendNull();
-    void appendInt64(std::int64_t v) { markPresent(); words_.push_back(v); }
-    void appendReal(double v) { markPresent(); reals_.push_back(v); }
-    void appendDays(std::int32_t v) { markPresent(); days_.push_back(v); }
-    void appendText(std::string_view v) { markPresent(); texts_.append(v); }
+    void appendInt64(std::int64_t v) {
+        markPresent();
+        words_.push_back(v);
+    }
+    void appendReal(double v) {
+        markPresent();
+        reals_.push_back(v);
+    }
+    void appendDays(std::int32_t v) {
+        markPresent();
+        days_.push_back(v);
+    }
+    void appendText(std::string_view v) {
+        markPresent();
+        texts_.append(v);
+    }
 
     void finish() { texts_.finish(); }
     std::size_t memoryBytes() const;

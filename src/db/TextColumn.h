@@ -16,9 +16,7 @@ public:
 
     std::size_t size() const { return rows_; }
 
-    std::string_view at(std::size_t row) const {
-        return dictionary_ ? entry(code(row)) : slice(row);
-    }
+    std::string_view at(std::size_t row) const { return dictionary_ ? entry(code(row)) : slice(row); }
 
     void append(std::string_view text);
     // Releases what only building needed.
@@ -33,17 +31,17 @@ private:
     }
     std::uint32_t code(std::size_t row) const {
         switch (codeWidth_) {
-        case 1: return codes_[row];
-        case 2: {
-            std::uint16_t c;
-            std::memcpy(&c, codes_.data() + row * 2, 2);
-            return c;
-        }
-        default: {
-            std::uint32_t c;
-            std::memcpy(&c, codes_.data() + row * 4, 4);
-            return c;
-        }
+            case 1: return codes_[row];
+            case 2: {
+                std::uint16_t c;
+                std::memcpy(&c, codes_.data() + row * 2, 2);
+                return c;
+            }
+            default: {
+                std::uint32_t c;
+                std::memcpy(&c, codes_.data() + row * 4, 4);
+                return c;
+            }
         }
     }
 

@@ -44,9 +44,7 @@ bool parseInt(std::string_view s, int& out) {
 
 Decimal Decimal::parse(std::string_view text) {
     const std::string_view original = text;
-    auto fail = [&]() -> Decimal {
-        throw Error("invalid decimal value '" + std::string(original) + "'");
-    };
+    auto fail = [&]() -> Decimal { throw Error("invalid decimal value '" + std::string(original) + "'"); };
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -90,7 +88,8 @@ Decimal Decimal::rescaled(std::uint8_t newScale) const {
 std::string Decimal::toString() const {
     const bool negative = units < 0;
     // Work in unsigned so that the smallest int64 prints too.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     std::string digits = std::to_string(magnitude);
     if (scale > 0) {
         if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
@@ -145,10 +144,9 @@ std::string Date::toString() const {
     return buf;
 }
 
-DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second,
-                             int micro) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-        micro < 0 || micro > 999999)
+DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int micro) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || micro < 0 ||
+        micro > 999999)
         throw Error("invalid time");
     const std::int64_t days = Date::fromYmd(year, month, day).days;
     return {((days * 24 + hour) * 60 + minute) * 60'000'000LL + second * 1'000'000LL + micro};
@@ -160,8 +158,7 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
     if (s.size() == 10) return DateTime{date->days * 86'400'000'000LL};
     int h = 0, mi = 0, se = 0, micro = 0;
     if (s.size() < 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' ||
-        !parseInt(s.substr(11, 2), h) || !parseInt(s.substr(14, 2), mi) ||
-        !parseInt(s.substr(17, 2), se))
+        !parseInt(s.substr(11, 2), h) || !parseInt(s.substr(14, 2), mi) || !parseInt(s.substr(17, 2), se))
         return std::nullopt;
     if (s.size() > 19) {
         std::string_view frac = s.substr(20);

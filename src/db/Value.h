@@ -43,8 +43,7 @@ struct Date {
 struct DateTime {
     std::int64_t micros = 0;
 
-    static DateTime fromParts(int year, int month, int day, int hour, int minute, int second,
-                              int micro = 0);
+    static DateTime fromParts(int year, int month, int day, int hour, int minute, int second, int micro = 0);
     static std::optional<DateTime> parse(std::string_view isoText);  // "yyyy-mm-dd[ hh:mm:ss[.ffffff]]"
     Date date() const;
     std::string toString() const;  // "yyyy-mm-dd hh:mm:ss[.ffffff]"

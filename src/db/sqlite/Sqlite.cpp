@@ -1,0 +1,226 @@
+#include "db/sqlite/Sqlite.h"
+
+#include "db/Error.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace db::sqlite {
+namespace {
+
+[[noreturn]] void failWith(sqlite3* db) {
+    throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
+}
+
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK) failWith(db);
+}
+
+bool containsWord(std::string_view declared, std::string_view word) {
+    return foldCase(declared).find(word) != std::string::npos;
+}
+
+std::uint8_t scaleOf(std::string_view declared) {
+    // DECIMAL(p,s) / NUMERIC(p,s); no scale means 0 as on SQL Server.
+    const auto comma = declared.find(',');
+    if (comma == std::string_view::npos) return 0;
+    int s = 0;
+    std::string_view rest = declared.substr(comma + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::from_chars(rest.data(), rest.data() + rest.size(), s);
+    return static_cast<std::uint8_t>(std::clamp(s, 0, 18));
+}
+
+Field fieldFromStorage(std::string name, int storageClass) {
+    switch (storageClass) {
+        case SQLITE_INTEGER: return {std::move(name), Type::Integer, 0};
+        case SQLITE_FLOAT: return {std::move(name), Type::Float, 0};
+        default: return {std::move(name), Type::Text, 0};
+    }
+}
+
+void appendValue(Column& column, const Field& field, sqlite3_stmt* s, int col) {
+    const int storage = sqlite3_column_type(s, col);
+    if (storage == SQLITE_NULL) {
+        column.appendNull();
+        return;
+    }
+    switch (field.type) {
+        case Type::Integer: column.appendInt64(sqlite3_column_int64(s, col)); break;
+        case Type::Decimal:
+            if (storage == SQLITE_INTEGER) {
+                column.appendInt64(sqlite3_column_int64(s, col));
+            } else if (storage == SQLITE_FLOAT) {
+                column.appendInt64(std::llround(sqlite3_column_double(s, col) * std::pow(10.0, field.scale)));
+            } else {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+                column.appendInt64(Decimal::parse({t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))})
+                                       .rescaled(field.scale)
+                                       .units);
+            }
+            break;
+        case Type::Float: column.appendReal(sqlite3_column_double(s, col)); break;
+        case Type::Date:
+        case Type::DateTime: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            const std::string_view text{t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))};
+            if (field.type == Type::Date) {
+                const auto d = Date::parse(text.substr(0, 10));
+                if (!d) throw Error("invalid date '" + std::string(text) + "' in column " + field.name);
+                column.appendDays(d->days);
+            } else {
+                const auto d = DateTime::parse(text);
+                if (!d)
+                    throw Error("invalid date and time '" + std::string(text) + "' in column " + field.name);
+                column.appendInt64(d->micros);
+            }
+            break;
+        }
+        case Type::Text:
+        case Type::Null: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            column.appendText({t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))});
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string_view Statement::text(int col) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(get(), col));
+    return t ? std::string_view{t, static_cast<std::size_t>(sqlite3_column_bytes(get(), col))}
+             : std::string_view{};
+}
+
+Statement& Statement::bind(int index, const Value& v) {
+    sqlite3_stmt* s = get();
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+        case Type::Null: rc = sqlite3_bind_null(s, index); break;
+        case Type::Integer: rc = sqlite3_bind_int64(s, index, v.integer()); break;
+        case Type::Decimal: rc = sqlite3_bind_int64(s, index, v.decimal().units); break;
+        case Type::Float: rc = sqlite3_bind_double(s, index, v.real()); break;
+        case Type::Text:
+            rc = sqlite3_bind_text64(s, index, v.text().data(), v.text().size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        case Type::Date:
+        case Type::DateTime: {
+            const std::string t = v.toString();
+            rc = sqlite3_bind_text64(s, index, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) failWith(sqlite3_db_handle(s));
+    return *this;
+}
+
+Statement& Statement::bindAll(const std::vector<Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(get());
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    failWith(sqlite3_db_handle(get()));
+}
+
+void Statement::reset() {
+    sqlite3_reset(get());
+    sqlite3_clear_bindings(get());
+}
+
+Connection Connection::open(const std::string& path, bool create) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Connection c;
+    c.db_.reset(raw);
+    if (rc != SQLITE_OK) {
+        if (!raw) throw Error("out of memory");
+        c.fail();
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    return c;
+}
+
+void Connection::fail() const {
+    failWith(get());
+}
+
+void Connection::exec(std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(get(), text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const std::string m = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw Error(m, {}, rc);
+    }
+}
+
+Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
+    sqlite3_stmt* raw = nullptr;
+    const char* end = nullptr;
+    check(get(), sqlite3_prepare_v2(get(), sql.data(), static_cast<int>(sql.size()), &raw, &end));
+    if (tail) *tail = sql.substr(static_cast<std::size_t>(end - sql.data()));
+    return Statement(raw);
+}
+
+Transaction::Transaction(Connection& c) : c_(c) {
+    c_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (open_) sqlite3_exec(c_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    c_.exec("COMMIT");
+    open_ = false;
+}
+
+std::optional<Field> fieldFromDeclaredType(std::string name, const char* declared) {
+    if (!declared) return std::nullopt;
+    const std::string_view d = declared;
+    if (containsWord(d, "money")) return Field{std::move(name), Type::Decimal, Decimal::kMoneyScale};
+    if (containsWord(d, "decimal") || containsWord(d, "numeric"))
+        return Field{std::move(name), Type::Decimal, scaleOf(d)};
+    if (containsWord(d, "int") || containsWord(d, "bit")) return Field{std::move(name), Type::Integer, 0};
+    if (containsWord(d, "datetime") || containsWord(d, "timestamp"))
+        return Field{std::move(name), Type::DateTime, 0};
+    if (containsWord(d, "date")) return Field{std::move(name), Type::Date, 0};
+    if (containsWord(d, "real") || containsWord(d, "floa") || containsWord(d, "doub"))
+        return Field{std::move(name), Type::Float, 0};
+    return Field{std::move(name), Type::Text, 0};
+}
+
+RecordSet readRecordSet(Statement& stmt, const ComputedType& computed) {
+    sqlite3_stmt* s = stmt.get();
+    const int n = sqlite3_column_count(s);
+    bool hasRow = stmt.step();
+    std::vector<Field> fields;
+    fields.reserve(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        std::string name = sqlite3_column_name(s, c);
+        std::optional<Field> f = fieldFromDeclaredType(name, sqlite3_column_decltype(s, c));
+        if (!f && computed) f = computed(name);
+        if (!f) f = fieldFromStorage(std::move(name), hasRow ? sqlite3_column_type(s, c) : SQLITE_TEXT);
+        fields.push_back(std::move(*f));
+    }
+    RecordSetBuilder builder(std::move(fields));
+    std::vector<Column*> columns;
+    for (int c = 0; c < n; ++c) columns.push_back(&builder.column(static_cast<std::size_t>(c)));
+    const std::vector<Field>& fs = builder.fields();
+    for (; hasRow; hasRow = stmt.step()) {
+        for (int c = 0; c < n; ++c)
+            appendValue(*columns[static_cast<std::size_t>(c)], fs[static_cast<std::size_t>(c)], s, c);
+        builder.endRow();
+    }
+    return builder.finish();
+}
+
+}  // namespace db::sqlite

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/Value.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thin ownership of SQLite handles for the embedded server. Failures are db::Error with the
+// engine's message text.
+namespace db::sqlite {
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStmt {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* s) : stmt_(s) {}
+
+    sqlite3_stmt* get() const { return stmt_.get(); }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+    // Binds by 1-based index, as SQLite counts. A decimal binds its integer units, so pass it
+    // at the scale of the column it is compared with or stored in.
+    Statement& bind(int index, const Value& v);
+    Statement& bindAll(const std::vector<Value>& values);
+    // One step: true while a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const { return sqlite3_column_count(get()); }
+    bool isNull(int col) const { return sqlite3_column_type(get(), col) == SQLITE_NULL; }
+    std::int64_t integer(int col) const { return sqlite3_column_int64(get(), col); }
+    std::string_view text(int col) const;
+
+private:
+    std::unique_ptr<sqlite3_stmt, FinalizeStmt> stmt_;
+};
+
+class Connection {
+public:
+    // Opens an existing file read-write, or creates it when create is set.
+    static Connection open(const std::string& path, bool create);
+
+    sqlite3* get() const { return db_.get(); }
+
+    void exec(std::string_view sql);  // may hold several statements; no rows
+    Statement prepare(std::string_view sql, std::string_view* tail = nullptr);
+    long long changes() const { return sqlite3_changes64(get()); }
+    [[noreturn]] void fail() const;
+
+private:
+    std::unique_ptr<sqlite3, CloseDb> db_;
+};
+
+// Rolls back in its destructor unless committed. IMMEDIATE takes the write lock at once, so two
+// writers queue up instead of deadlocking on the upgrade.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& c_;
+    bool open_ = true;
+};
+
+// Type of a result column: from its declared type when the column comes straight from a table,
+// else whatever the hook says for that column name (computed columns of views), else the storage
+// class of the first value.
+std::optional<Field> fieldFromDeclaredType(std::string name, const char* declared);
+using ComputedType = std::function<std::optional<Field>(std::string_view name)>;
+
+// Steps the statement to its end and returns its rows. Money and decimals are stored as integer
+// units of their scale; dates and date-times as ISO texts.
+RecordSet readRecordSet(Statement& stmt, const ComputedType& computed = {});
+
+}  // namespace db::sqlite

@@ -1,0 +1,118 @@
+#include "server/EmbeddedServer.h"
+
+#include "db/ConnectString.h"
+#include "db/Error.h"
+#include "server/Dialect.h"
+#include "server/Functions.h"
+
+#include <climits>
+
+namespace server {
+namespace {
+
+std::string describe(const std::vector<ArgType>& params) {
+    std::string out;
+    for (ArgType t : params)
+        out += std::string(out.empty() ? "" : ", ") + (t == ArgType::Integer ? "integer" : "text");
+    return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id)
+    : id_(id), schema_(schemaOf(id)) {
+    const auto path = fileOf(folder, id);
+    if (!std::filesystem::exists(path))
+        throw db::Error("Cannot open database \"" + std::string(nameOf(id)) + "\": " + path.string() +
+                        " does not exist.");
+    connection_ = db::sqlite::Connection::open(path.string(), false);
+    setQueryTimeout(0);
+    connection_.exec("PRAGMA synchronous=NORMAL");
+    registerFunctions(connection_.get());
+    for (DatabaseId other : kAllDatabases) {
+        if (other == id) continue;
+        connection_.prepare("ATTACH DATABASE ?1 AS " + std::string(nameOf(other)))
+            .bind(1, fileOf(folder, other).string())
+            .step();
+    }
+    for (const ViewDef& v : schema_.views) connection_.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+}
+
+void EmbeddedSession::setQueryTimeout(int seconds) {
+    // Waiting for another writer counts as the query's time; 0 waits without limit.
+    sqlite3_busy_timeout(connection_.get(),
+                         seconds <= 0 || seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
+}
+
+db::RecordSet EmbeddedSession::query(std::string_view sql) {
+    return run(sql).rows;
+}
+
+long long EmbeddedSession::execute(std::string_view sql) {
+    return run(sql).changed;
+}
+
+EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
+    const Procedure* p = schema_.procedures.find(call.name);
+    if (!p) throw db::Error("Could not find stored procedure '" + call.name + "'.");
+    const auto wrongArgs = [&](const std::string& why) {
+        return db::Error("Procedure " + p->name + " expects arguments (" + describe(p->params) + "); " + why);
+    };
+    if (call.args.size() != p->params.size()) throw wrongArgs(std::to_string(call.args.size()) + " given");
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        const bool isInt = call.args[i].type() == db::Type::Integer;
+        if (isInt != (p->params[i] == ArgType::Integer))
+            throw wrongArgs("argument " + std::to_string(i + 1) + " is of another type");
+    }
+    Result result;
+    ProcedureContext context(connection_, p->name);
+    try {
+        db::sqlite::Transaction tx(connection_);
+        result.rows = p->body(context, call.args);
+        tx.commit();
+    } catch (const db::Error& e) {
+        const std::string head = "Procedure " + p->name + ":";
+        if (std::string_view(e.what()).substr(0, head.size()) == head) throw;
+        throw db::Error(head + " " + e.what(), e.sqlState(), e.nativeCode());
+    }
+    result.hasRows = result.rows.fieldCount() > 0;
+    return result;
+}
+
+EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
+    if (const auto call = parseCall(sql)) return runCall(*call);
+    const std::string text = translate(sql, id_);
+    const auto computed = [this](std::string_view column) { return schema_.computedField(column); };
+    Result result;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        db::sqlite::Statement s = connection_.prepare(rest, &rest);
+        if (!s) continue;  // only blanks or a comment were left
+        const auto before = sqlite3_total_changes64(connection_.get());
+        if (s.columnCount() > 0 && !result.hasRows) {
+            result.rows = db::sqlite::readRecordSet(s, computed);
+            result.hasRows = true;
+        } else {
+            while (s.step()) {
+            }
+        }
+        if (!sqlite3_stmt_readonly(s.get()))
+            result.changed =
+                std::max(result.changed, 0LL) + (sqlite3_total_changes64(connection_.get()) - before);
+    }
+    return result;
+}
+
+std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectString, int) {
+    const std::string name = db::findAttribute(connectString, "Database").value_or("VESK_UTIL");
+    const auto id = databaseNamed(name);
+    if (!id)
+        throw db::Error("Cannot open database \"" + name + "\" requested by the login. The login failed.");
+    return open(*id);
+}
+
+std::unique_ptr<EmbeddedSession> EmbeddedDriver::open(DatabaseId id) const {
+    return std::make_unique<EmbeddedSession>(folder_, id);
+}
+
+}  // namespace server

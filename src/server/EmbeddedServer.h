@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/Session.h"
+#include "db/sqlite/Sqlite.h"
+#include "server/CallParser.h"
+#include "server/Names.h"
+#include "server/Schema.h"
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace server {
+
+// A connection to one database of the embedded server. It answers the client's SQL Server
+// texts: procedure calls run as registered procedures, each in one transaction; other statements
+// run on SQLite after translation.
+class EmbeddedSession : public db::Session {
+public:
+    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id);
+
+    db::RecordSet query(std::string_view sql) override;
+    long long execute(std::string_view sql) override;
+    void setQueryTimeout(int seconds) override;
+
+    struct Result {
+        db::RecordSet rows;
+        bool hasRows = false;    // a result with columns came back
+        long long changed = -1;  // rows changed by the data statements, -1 when none ran
+    };
+    Result run(std::string_view sql);
+
+private:
+    Result runCall(const Call& call);
+
+    DatabaseId id_;
+    const DatabaseSchema& schema_;
+    db::sqlite::Connection connection_;
+};
+
+// Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the
+// database (VESK_UTIL when it names none).
+class EmbeddedDriver : public db::Driver {
+public:
+    explicit EmbeddedDriver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    std::unique_ptr<db::Session> connect(const std::string& connectString, int loginTimeout) override;
+    std::unique_ptr<EmbeddedSession> open(DatabaseId id) const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/Value.h"
+#include "db/sqlite/Sqlite.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+enum class ArgType { Integer, Text };
+
+// What a procedure body sees: its database handle (the other two attached under their names),
+// inside the one transaction the call runs in.
+class ProcedureContext {
+public:
+    ProcedureContext(db::sqlite::Connection& connection, std::string procedure)
+        : connection_(connection), procedure_(std::move(procedure)) {}
+
+    // Statements take their values as bound parameters (?1, ?2, … or ?).
+    long long run(std::string_view sql, const std::vector<db::Value>& params = {});
+    db::RecordSet query(std::string_view sql, const std::vector<db::Value>& params = {});
+    // The first column of the first row, or a null value when there is no row.
+    db::Value scalar(std::string_view sql, const std::vector<db::Value>& params = {});
+
+    // Refuses the call; nothing of it stays, as the transaction rolls back.
+    [[noreturn]] void fail(const std::string& why) const;
+
+    db::sqlite::Connection& connection() { return connection_; }
+    const std::string& procedure() const { return procedure_; }
+
+private:
+    db::sqlite::Connection& connection_;
+    std::string procedure_;
+};
+
+struct Procedure {
+    std::string name;
+    std::vector<ArgType> params;
+    // Returns the procedure's rows; an empty snapshot when it returns none.
+    std::function<db::RecordSet(ProcedureContext&, const std::vector<db::Value>&)> body;
+};
+
+class ProcedureRegistry {
+public:
+    void add(Procedure p);
+    const Procedure* find(std::string_view name) const;  // without regard to case
+
+private:
+    std::map<std::string, Procedure> byFoldedName_;
+};
+
+}  // namespace server
