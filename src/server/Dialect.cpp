@@ -39,6 +39,14 @@ std::string plainName(const Token& t) {
     return t.kind == Kind::Name ? t.value : std::string(t.source);
 }
 
+// SQL Server's ISNULL(a, b) is SQLite's IFNULL; SQLite reads a bare ISNULL as an operator.
+bool isIsNullCall(const std::vector<Token>& tokens, std::size_t i) {
+    if (tokens[i].kind != Kind::Word || db::foldCase(tokens[i].source) != "isnull") return false;
+    for (std::size_t j = i + 1; j < tokens.size(); ++j)
+        if (tokens[j].kind != Kind::Space && tokens[j].kind != Kind::Comment) return tokens[j].source == "(";
+    return false;
+}
+
 }  // namespace
 
 std::string translate(std::string_view sql, DatabaseId own) {
@@ -46,6 +54,11 @@ std::string translate(std::string_view sql, DatabaseId own) {
     std::string out;
     out.reserve(sql.size() + 16);
     for (std::size_t i = 0; i < tokens.size();) {
+        if (isIsNullCall(tokens, i)) {
+            out += "IFNULL";
+            ++i;
+            continue;
+        }
         if (!isNamePart(tokens[i]) || (i > 0 && isDot(tokens[i - 1]))) {
             out += render(tokens[i++]);
             continue;

@@ -20,7 +20,11 @@ std::string describe(const std::vector<ArgType>& params) {
 }  // namespace
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id)
-    : id_(id), schema_(schemaOf(id)) {
+    : EmbeddedSession(folder, id, schemaOf(id)) {}
+
+EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
+                                 const DatabaseSchema& schema)
+    : id_(id), schema_(schema) {
     const auto path = fileOf(folder, id);
     if (!std::filesystem::exists(path))
         throw db::Error("Cannot open database \"" + std::string(nameOf(id)) + "\": " + path.string() +

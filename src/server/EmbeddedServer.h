@@ -18,6 +18,7 @@ namespace server {
 class EmbeddedSession : public db::Session {
 public:
     EmbeddedSession(const std::filesystem::path& folder, DatabaseId id);
+    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id, const DatabaseSchema& schema);
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;

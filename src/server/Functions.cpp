@@ -19,18 +19,11 @@ void len(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, chars);
 }
 
-void isNull(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
-}
-
 }  // namespace
 
 void registerFunctions(sqlite3* db) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_function_v2(db, "LEN", 1, flags, nullptr, len, nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_create_function_v2(db, "ISNULL", 2, flags, nullptr, isNull, nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+    if (sqlite3_create_function_v2(db, "LEN", 1, flags, nullptr, len, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw db::Error(sqlite3_errmsg(db));
 }
 

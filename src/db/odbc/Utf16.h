@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/odbc/OdbcApi.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::odbc {
+
+// UTF-16 code units as the wide ODBC calls take them, with a terminating NUL.
+using WideText = std::vector<SQLWCHAR>;
+
+// Throws db::Error on malformed UTF-8 rather than send a statement other than the one given.
+WideText toWide(std::string_view utf8);
+
+// Appends the UTF-8 form of `count` code units; an unpaired surrogate becomes U+FFFD, so that a
+// damaged value from the server never stops a whole read.
+void appendUtf8(std::string& out, const SQLWCHAR* units, std::size_t count);
+std::string toUtf8(const SQLWCHAR* units, std::size_t count);
+
+}  // namespace db::odbc

@@ -1,0 +1,38 @@
+#include "db/Error.h"
+#include "server/Dialect.h"
+
+#include <gtest/gtest.h>
+
+using server::DatabaseId;
+
+TEST(Dialect, RewritesSqlServerNamesAndQuotes) {
+    struct Case {
+        const char* input;
+        DatabaseId own;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"UPDATE arveline.dbo.PJTRAN SET User1 = '200101'", DatabaseId::Arveline,
+         "UPDATE PJTRAN SET User1 = '200101'"},
+        {"UPDATE arveline.dbo.PJTRAN SET User1 = '200101'", DatabaseId::Halvern,
+         "UPDATE arveline.PJTRAN SET User1 = '200101'"},
+        {"SELECT * FROM HALVERN..VW_BV_GETTRANS", DatabaseId::Utility,
+         "SELECT * FROM HALVERN.VW_BV_GETTRANS"},
+        {"SELECT * FROM dbo.VW_GroupStampReady ORDER BY [Sum Amount] DESC", DatabaseId::Utility,
+         "SELECT * FROM VW_GroupStampReady ORDER BY \"Sum Amount\" DESC"},
+        {"SELECT [a\"b], [x]]y] FROM t", DatabaseId::Utility, "SELECT \"a\"\"b\", \"x]y\" FROM t"},
+        {"SELECT N'Zürich', 'it''s [not] a.dbo.name' FROM t", DatabaseId::Utility,
+         "SELECT 'Zürich', 'it''s [not] a.dbo.name' FROM t"},
+        {"SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0", DatabaseId::Arveline,
+         "SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0"},
+        {"SELECT 1.5 -- [kept] dbo.x\n", DatabaseId::Utility, "SELECT 1.5 -- [kept] dbo.x\n"},
+        {"SELECT ISNULL (User1, '') FROM t WHERE User1 ISNULL", DatabaseId::Utility,
+         "SELECT IFNULL (User1, '') FROM t WHERE User1 ISNULL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server::translate(c.input, c.own), c.expected) << c.input;
+}
+
+TEST(Dialect, RefusesUnbalancedQuoting) {
+    for (const char* bad : {"SELECT 'open", "SELECT [open", "SELECT 1 /* open"})
+        EXPECT_THROW(server::translate(bad, DatabaseId::Utility), db::Error) << bad;
+}

@@ -1,0 +1,143 @@
+#include "db/Error.h"
+#include "server/EmbeddedServer.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using server::DatabaseId;
+using server::EmbeddedSession;
+
+namespace {
+
+class EmbeddedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server::createDatabases(folder.path());
+        EmbeddedSession ledger(folder.path(), DatabaseId::Arveline);
+        ledger.execute(
+            "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, amount, project, tr_id01, "
+            "tr_id02, "
+            "tr_id08, vendor_num, User1) VALUES "
+            "('200301','CN','000101',1, 12345000,'03-101','GPO-1','INV-1','2003-01-07','10001',NULL),"
+            "('200301','CN','000101',2, 5000,'03-101','GPO-1','INV-2','2003-01-08','10001',''),"
+            "('200302','PA','ADJ''01',1, -100,'03-102','','','2003-02-01','10002','      '),"
+            "('200302','AP','000102',1, 0,'03-102','GPO-2','INV-3',NULL,'10002','200302')");
+        ledger.execute(
+            "INSERT INTO Vendor (VendId, Name) VALUES ('10001','O''Brien Steel Inc.'), ('10002','Atlas "
+            "Glass')");
+        EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+        source.execute(
+            "INSERT INTO Project (Project, CIPNo, PrjDescr) VALUES ('03-101','125000-0101','Library Roof'),"
+            "('03-102','125000-0102','Arena HVAC')");
+        source.execute(
+            "INSERT INTO GlobalPO (GlobalPO, RequestNo, TRStatus) VALUES "
+            "('GPO-1','RQ-1','R1'),('GPO-2','RQ-2','R2')");
+    }
+
+    std::vector<std::string> column(EmbeddedSession& s, const std::string& sql) {
+        const db::RecordSet rs = s.query(sql);
+        std::vector<std::string> out;
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            out.push_back(rs.isNull(r, 0) ? "NULL" : rs.value(r, 0).toString());
+        return out;
+    }
+
+    TempFolder folder;
+};
+
+// A procedure that writes, then fails when told to: what it wrote must not stay.
+server::DatabaseSchema schemaWithTestProcedure() {
+    server::DatabaseSchema schema = server::utilitySchema();
+    schema.procedures.add(
+        {"SPBV_Test",
+         {server::ArgType::Integer, server::ArgType::Text},
+         [](server::ProcedureContext& c, const std::vector<db::Value>& args) {
+             c.run("INSERT INTO ServerSetting (Name, Value) VALUES (?1, ?2)", {"arg", args[1]});
+             if (args[0].integer() == 1) c.fail("told to fail");
+             return c.query("SELECT Value FROM ServerSetting WHERE Name = 'arg'");
+         }});
+    return schema;
+}
+
+}  // namespace
+
+TEST_F(EmbeddedServer, TransactionViewJoinsSourceAndLedgerWithTypedColumns) {
+    EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+    const db::RecordSet rs =
+        source.query("SELECT * FROM VW_BV_GETTRANS WHERE GLOBALPO = 'GPO-1' ORDER BY [DETAIL_NUM]");
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.value(0, "VENDORNAME").text(), "O'Brien Steel Inc.");
+    EXPECT_EQ(rs.value(0, "CIPNO").text(), "125000-0101");
+    EXPECT_EQ(rs.value(0, "TRSTATUS").text(), "R1");
+    EXPECT_EQ(rs.field(rs.fieldIndex("AMOUNT")).type, db::Type::Decimal);
+    EXPECT_EQ(rs.value(0, "AMOUNT").decimal(), db::Decimal::parse("1234.5"));
+    EXPECT_EQ(rs.value(1, "amount").decimal(), db::Decimal::parse("0.5"));
+    EXPECT_EQ(rs.value(0, "INVOICEDATE").date(), db::Date::fromYmd(2003, 1, 7));
+    EXPECT_EQ(rs.value(0, "DETAIL_NUM").integer(), 1);
+    EXPECT_EQ(rs.value(0, "RECLOCATOR").text(), "200301|CN|000101|1");
+    EXPECT_EQ(rs.fieldCount(), 28u);
+}
+
+TEST_F(EmbeddedServer, LedgerUpdateShowsAtOnceInTheView) {
+    EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+    EmbeddedSession ledger(folder.path(), DatabaseId::Arveline);
+    EXPECT_EQ(ledger.execute("UPDATE arveline.dbo.PJTRAN SET User1 = '200405' WHERE FISCALNO = '200302' AND "
+                             "SYSTEM_CD = 'PA' AND BATCH_ID = 'ADJ''01' AND DETAIL_NUM = 1"),
+              1);
+    EXPECT_EQ(column(source, "SELECT PERIODSTAMP FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
+              std::vector<std::string>{"200405"});
+}
+
+TEST_F(EmbeddedServer, StampFiltersReadNullEmptyAndBlanksAsSqlServerDoes) {
+    EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+    EXPECT_EQ(column(source,
+                     "SELECT DETAIL_NUM FROM VW_BV_GETTRANS WHERE (PERIODSTAMP = '' OR PERIODSTAMP IS NULL) "
+                     "ORDER BY FISCALNO, DETAIL_NUM"),
+              (std::vector<std::string>{"1", "2", "1"}));
+    EXPECT_EQ(
+        column(source,
+               "SELECT LEN(Trim(PERIODSTAMP)) FROM VW_BV_GETTRANS ORDER BY FISCALNO, SYSTEM_CD, DETAIL_NUM"),
+        (std::vector<std::string>{"NULL", "0", "6", "0"}));
+}
+
+TEST_F(EmbeddedServer, ErrorsCarryTheEnginesText) {
+    EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+    try {
+        source.query("SELECT * FROM VW_Missing");
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("VW_Missing"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(source.query("SPBV_Unknown 1"), db::Error);
+    EXPECT_THROW(server::EmbeddedDriver(folder.path() / "nowhere").open(DatabaseId::Halvern), db::Error);
+}
+
+TEST_F(EmbeddedServer, ProcedureCallsRunInOneTransactionWithArgumentsIntact) {
+    const server::DatabaseSchema schema = schemaWithTestProcedure();
+    EmbeddedSession utility(folder.path(), DatabaseId::Utility, schema);
+    const auto settings = [&] { return column(utility, "SELECT Value FROM ServerSetting"); };
+
+    const db::RecordSet rows = utility.query("SPBV_Test 0,'O''Brien; DELETE FROM ServerSetting'");
+    ASSERT_EQ(rows.rowCount(), 1u);
+    EXPECT_EQ(rows.value(0, 0).text(), "O'Brien; DELETE FROM ServerSetting");
+    utility.execute("DELETE FROM ServerSetting");
+
+    const char* refused[] = {
+        "SPBV_Test 1,'x'",                             // the body fails after writing
+        "SPBV_Test 0,'x'; DELETE FROM ServerSetting",  // a second statement
+        "SPBV_Test 0,'x' -- comment",                  // a comment
+        "SPBV_Test 0,'x",                              // an unbalanced quote
+        "SPBV_Test 0",                                 // too few arguments
+        "SPBV_Test 'x',0",                             // wrong types
+    };
+    for (const char* call : refused) {
+        try {
+            utility.execute(call);
+            ADD_FAILURE() << "accepted: " << call;
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("SPBV_Test"), std::string::npos)
+                << call << " -> " << e.what();
+        }
+        EXPECT_TRUE(settings().empty()) << call;
+    }
+}
