@@ -7,10 +7,16 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
-[[noreturn]] void malformed() { throw Error("text is not valid UTF-8"); }
+[[noreturn]] void malformed() {
+    throw Error("text is not valid UTF-8");
+}
 
 void encode(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -46,11 +52,17 @@ WideText toWide(std::string_view s) {
         char32_t cp = 0;
         char32_t smallest = 0;
         if ((lead & 0xE0) == 0xC0) {
-            length = 2, cp = lead & 0x1F, smallest = 0x80;
+            length = 2;
+            cp = lead & 0x1Fu;
+            smallest = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, cp = lead & 0x0F, smallest = 0x800;
+            length = 3;
+            cp = lead & 0x0Fu;
+            smallest = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, cp = lead & 0x07, smallest = 0x10000;
+            length = 4;
+            cp = lead & 0x07u;
+            smallest = 0x10000;
         } else {
             malformed();
         }

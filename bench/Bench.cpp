@@ -1,0 +1,76 @@
+#include "Bench.h"
+
+#include "server/DemoData.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+namespace bench {
+namespace {
+
+std::vector<std::pair<std::string, Scenario>>& scenarios() {
+    static std::vector<std::pair<std::string, Scenario>> all;
+    return all;
+}
+
+}  // namespace
+
+Registration::Registration(const char* name, Scenario run) {
+    scenarios().emplace_back(name, std::move(run));
+}
+
+void report(const Figure& f) {
+    std::printf("%s: ours %.3f %s, floor %.3f %s, ratio %.2f\n", f.name.c_str(), f.ours, f.unit.c_str(),
+                f.floor, f.unit.c_str(), f.floor > 0 ? f.ours / f.floor : 0.0);
+    std::fflush(stdout);
+}
+
+const std::filesystem::path& Context::demoServer(std::size_t rows) {
+    for (const auto& [n, path] : servers_)
+        if (n == rows) return path;
+    const auto path = work_ / ("server-" + std::to_string(rows));
+    std::cerr << "creating a demo server with " << rows << " transactions...\n";
+    server::createDemoServer(path, {rows, 20011});
+    servers_.emplace_back(rows, path);
+    return servers_.back().second;
+}
+
+double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    const auto work =
+        std::filesystem::temp_directory_path() / ("bovanel-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work);
+    int status = 0;
+    {
+        bench::Context context(work);
+        for (const auto& [name, run] : bench::scenarios()) {
+            if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+            std::cerr << "== " << name << "\n";
+            try {
+                run(context);
+            } catch (const std::exception& e) {
+                std::cerr << name << " failed: " << e.what() << "\n";
+                status = 1;
+            }
+        }
+    }
+    std::filesystem::remove_all(work);
+    return status;
+}

@@ -1,0 +1,42 @@
+# Shared by ./run and ./test: installs what is missing, registers the SQL Server driver, builds.
+# Sourced, not run.
+
+BOVANEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BOVANEL_BUILD=${BOVANEL_BUILD:-$BOVANEL_ROOT/build}
+
+bovanel_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev unixodbc-dev odbcinst tdsodbc
+                  libgtest-dev libgmock-dev)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    as_root apt-get install -y --no-install-recommends "${missing[@]}" ||
+        { as_root apt-get update && as_root apt-get install -y --no-install-recommends "${missing[@]}"; }
+}
+
+# Debian's FreeTDS registers itself as "FreeTDS"; the application asks for "SQL Server".
+register_sql_server_driver() {
+    odbcinst -q -d -n "SQL Server" >/dev/null 2>&1 && return 0
+    local lib
+    lib=$(dpkg -L tdsodbc 2>/dev/null | grep '/libtdsodbc\.so$' | head -n 1)
+    [ -n "$lib" ] || { echo "FreeTDS ODBC driver not found" >&2; return 1; }
+    local template
+    template=$(mktemp)
+    printf '[SQL Server]\nDescription=FreeTDS for SQL Server\nDriver=%s\n' "$lib" >"$template"
+    as_root odbcinst -i -d -f "$template" >/dev/null
+    rm -f "$template"
+}
+
+build_bovanel() {
+    cmake -S "$BOVANEL_ROOT" -B "$BOVANEL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BOVANEL_BUILD" -j "$(nproc)"
+}

@@ -1,0 +1,148 @@
+#include "common/Common.h"
+
+#include "db/ConnectString.h"
+#include "db/Error.h"
+#include "db/odbc/DataSource.h"
+#include "db/odbc/OdbcDriver.h"
+#include "server/EmbeddedServer.h"
+#include "server/Names.h"
+#include "ui/Dialogs.h"
+
+#include <cstdlib>
+
+namespace common {
+namespace {
+
+constexpr char kAttributeSeparator = '\r';
+
+std::string trimBlanks(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string text(std::string_view s) {
+    return std::string(s);
+}
+
+// A line break in a value would start another entry of the data source.
+void requireOneLine(const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw db::Error("The server name holds a line break.");
+}
+
+}  // namespace
+
+Globals& globals() {
+    static Globals g;
+    return g;
+}
+
+db::Database& SourceDb() {
+    if (!globals().SourceDb) throw db::Error("Object variable not set: SourceDb");
+    return *globals().SourceDb;
+}
+db::Database& LedgerDb() {
+    if (!globals().LedgerDb) throw db::Error("Object variable not set: LedgerDb");
+    return *globals().LedgerDb;
+}
+db::Database& UtilityDb() {
+    if (!globals().UtilityDb) throw db::Error("Object variable not set: UtilityDb");
+    return *globals().UtilityDb;
+}
+db::Connection& UtilityConnection() {
+    if (!globals().UtilityConnection) throw db::Error("Object variable not set: UtilityConnection");
+    return *globals().UtilityConnection;
+}
+
+std::string UtilityConnectionString(const Globals& g) {
+    return "Driver={SQL Server};Database=VESK_UTIL;Server=" + db::quoteAttribute(g.ServerName) + ";" +
+           "UID=" + db::quoteAttribute(g.UserId) + ";" + "PWD=" + db::quoteAttribute(g.UserPassword) +
+           ";QueryTimeout=0";
+}
+
+std::string DsnAttributes(const std::string& description, const std::string& server,
+                          std::string_view database) {
+    const std::string entries[] = {
+        "Description=" + description, "OemToAnsi=No",         "Server=" + server,
+        "Trusted_Connection=",        "UseProcForPrepare=No", "Database=" + text(database)};
+    std::string out;
+    for (const std::string& e : entries) {
+        if (!out.empty()) out += kAttributeSeparator;
+        out += e;
+    }
+    return out;
+}
+
+std::string DatabaseConnect(const std::string& dsn, const Globals& g, std::string_view database) {
+    return "ODBC;DSN=" + dsn + ";UID=" + db::quoteAttribute(g.UserId) +
+           ";PWD=" + db::quoteAttribute(g.UserPassword) + ";Database=" + text(database) + ";LoginTimeout=0";
+}
+
+bool StartUp(const std::string& commandLine, const std::string& appFolder) {
+    Globals& g = globals();
+    g.AppFolder = appFolder;
+    g.ServerName = trimBlanks(commandLine);
+    g.SourceDsn = text(DsnBaseName) + "_01";
+    g.SourceDsnDescription = "HALVERN " + g.SourceDsn;
+    g.LedgerDsn = text(DsnBaseName) + "_02";
+    g.LedgerDsnDescription = "HALVERN " + g.LedgerDsn;
+    g.UtilityDsn = text(DsnBaseName) + "_03";
+    g.UtilityDsnDescription = "HALVERN " + g.UtilityDsn;
+    g.UserId = environment("BovanelID");
+    g.UserPassword = environment("BovanelPWD");
+
+    if (const auto folder = server::embeddedFolder(g.ServerName))
+        g.driver = std::make_unique<server::EmbeddedDriver>(*folder);
+    else
+        g.driver = std::make_unique<db::odbc::OdbcDriver>();
+
+    g.UtilityConnection = std::make_unique<db::Connection>(*g.driver);
+    g.UtilityConnection->setConnectionString(UtilityConnectionString(g));
+    g.UtilityConnection->setCommandTimeout(0);
+    g.UtilityConnection->setConnectionTimeout(0);
+    g.UtilityConnection->open();
+    return SetupOdbc();
+}
+
+bool SetupOdbc() {
+    Globals& g = globals();
+    try {
+        const struct {
+            const std::string& dsn;
+            const std::string& description;
+            std::string_view database;
+            std::unique_ptr<db::Database>& handle;
+        } sources[] = {{g.SourceDsn, g.SourceDsnDescription, SourceDbName, g.SourceDb},
+                       {g.LedgerDsn, g.LedgerDsnDescription, LedgerDbName, g.LedgerDb},
+                       {g.UtilityDsn, g.UtilityDsnDescription, UtilityDbName, g.UtilityDb}};
+        // The embedded server needs no data sources: its driver reaches the folder directly.
+        if (!server::embeddedFolder(g.ServerName)) {
+            requireOneLine(g.ServerName);
+            for (const auto& s : sources)
+                db::odbc::registerDataSource(s.dsn, "SQL Server",
+                                             DsnAttributes(s.description, g.ServerName, s.database));
+        }
+        for (const auto& s : sources)
+            s.handle = db::Database::open(*g.driver, DatabaseConnect(s.dsn, g, s.database));
+        for (const auto& s : sources) s.handle->setQueryTimeout(0);
+        return true;
+    } catch (const std::exception& e) {
+        ui::inform(QString::fromUtf8(e.what()) + "ODBC Setup Error", QString());
+        return false;
+    }
+}
+
+void CloseDatabases() {
+    Globals& g = globals();
+    for (auto* handle : {&g.SourceDb, &g.LedgerDb, &g.UtilityDb})
+        if (*handle) (*handle)->close();
+    for (auto* handle : {&g.SourceDb, &g.LedgerDb, &g.UtilityDb}) handle->reset();
+}
+
+}  // namespace common

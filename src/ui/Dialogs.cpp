@@ -1,0 +1,54 @@
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+Dialogs* installed = nullptr;
+
+}  // namespace
+
+Dialogs& Dialogs::instance() {
+    static QtDialogs standard;
+    return installed ? *installed : standard;
+}
+
+Dialogs* Dialogs::install(Dialogs* d) {
+    Dialogs* previous = installed;
+    installed = d;
+    return previous;
+}
+
+Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons buttons, int defaultButton) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setText(prompt);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    QPushButton* cancel = buttons == Buttons::OkCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+    box.setDefaultButton(cancel && defaultButton == 2 ? cancel : ok);
+    box.setEscapeButton(cancel ? cancel : ok);
+    // A box must take the normal pointer even while a call's hourglass is up.
+    const bool wasBusy = busy_;
+    if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (wasBusy) QApplication::restoreOverrideCursor();
+    return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+}
+
+void QtDialogs::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtDialogs::processEvents() {
+    QApplication::processEvents();
+}
+
+}  // namespace ui

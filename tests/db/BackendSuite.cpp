@@ -1,0 +1,234 @@
+#include "BackendSuite.h"
+
+#include "db/Error.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+using db::Date;
+using db::DateTime;
+using db::Decimal;
+using db::Value;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string backendName(const testing::TestParamInfo<BackendFactory>& info) {
+    return info.param.name;
+}
+
+void BackendSuite::SetUp() {
+    backend_ = GetParam().make();
+    session_ = backend_->driver().connect(backend_->connectString(), 10);
+}
+
+namespace {
+
+using Columns = std::vector<std::pair<std::string, ColumnKind>>;
+
+void createTable(db::Session& session, const Backend& backend, const std::string& name,
+                 const Columns& columns) {
+    std::string sql = "CREATE TABLE " + name + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + columns[i].first + ' ' + backend.column(columns[i].second).declaration;
+    session.execute(sql + ")");
+}
+
+std::string sqlString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// Money may read back as a decimal or as its digits in text; either way every digit must stay.
+Decimal exactDecimal(const Value& v) {
+    return v.type() == db::Type::Text ? Decimal::parse(v.text()) : v.decimal();
+}
+
+// One value as a statement writes it and as it must read back.
+struct Case {
+    const char* label;
+    std::string literal;
+    Value expected;
+};
+
+// Writes each case into a column of the kind, then a null, and reads them all back.
+void expectRoundTrip(db::Session& session, const Backend& backend, ColumnKind kind,
+                     const std::vector<Case>& cases) {
+    const std::string table = "rt" + std::to_string(static_cast<int>(kind));
+    createTable(session, backend, table, {{"Id", ColumnKind::Integer}, {"V", kind}});
+    for (std::size_t i = 0; i <= cases.size(); ++i)
+        session.execute("INSERT INTO " + table + " (Id, V) VALUES (" + std::to_string(i) + ", " +
+                        (i < cases.size() ? cases[i].literal : "NULL") + ")");
+
+    const db::RecordSet rs = session.query("SELECT V FROM " + table + " ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), cases.size() + 1);
+    EXPECT_EQ(rs.field(0).type, backend.column(kind).readsAs);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Value v = rs.value(i, 0);
+        ASSERT_FALSE(v.isNull()) << cases[i].label;
+        if (kind == ColumnKind::Money) {
+            EXPECT_EQ(exactDecimal(v), cases[i].expected.decimal()) << cases[i].label << ": " << v.toString();
+        } else {
+            EXPECT_EQ(v, cases[i].expected) << cases[i].label;
+        }
+    }
+    EXPECT_TRUE(rs.value(cases.size(), 0).isNull());
+}
+
+}  // namespace
+
+TEST_P(BackendSuite, IntegersKeepEveryBitToTheirExtremes) {
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    constexpr auto smallest = std::numeric_limits<std::int64_t>::min();
+    expectRoundTrip(*session_, *backend_, ColumnKind::Integer,
+                    {{"zero", "0", Value(0)},
+                     {"minus one", "-1", Value(-1)},
+                     {"past 32 bits", "4294967296", Value(std::int64_t{4294967296})},
+                     {"largest", "9223372036854775807", Value(largest)},
+                     {"smallest", "-9223372036854775808", Value(smallest)}});
+}
+
+TEST_P(BackendSuite, MoneyKeepsEveryDigit) {
+    std::vector<Case> cases;
+    for (const char* amount :
+         {"1234.5", "0.5", "-0.0001", "0", "922337203685477.5807", "-922337203685477.5808"})
+        cases.push_back({amount, sqlString(amount), Value(Decimal::parse(amount))});
+    expectRoundTrip(*session_, *backend_, ColumnKind::Money, cases);
+}
+
+TEST_P(BackendSuite, FloatsRoundTrip) {
+    expectRoundTrip(*session_, *backend_, ColumnKind::Float,
+                    {{"quarter", "0.25", Value(0.25)}, {"large negative", "-1.5e10", Value(-1.5e10)}});
+}
+
+TEST_P(BackendSuite, TextKeepsQuotesAndEveryCharacter) {
+    expectRoundTrip(*session_, *backend_, ColumnKind::ShortText,
+                    {{"single quote", sqlString("O'Brien"), Value("O'Brien")},
+                     {"accents, dash and CJK", sqlString("Zürich – 東京"), Value("Zürich – 東京")},
+                     // Built on the server: unixODBC converts statement text for a driver
+                     // without wide entry points through UCS-2, which cannot hold this character.
+                     {"beyond the BMP", "'smile ' || char(128512)", Value("smile 😀")},
+                     {"empty, which is not null", "''", Value("")}});
+}
+
+TEST_P(BackendSuite, DatesAndTimesRoundTrip) {
+    expectRoundTrip(*session_, *backend_, ColumnKind::Date,
+                    {{"leap day", "'2024-02-29'", Value(Date::fromYmd(2024, 2, 29))},
+                     {"century start", "'1900-01-01'", Value(Date::fromYmd(1900, 1, 1))}});
+    expectRoundTrip(
+        *session_, *backend_, ColumnKind::DateTime,
+        {{"whole seconds", "'1999-12-31 23:59:59'", Value(DateTime::fromParts(1999, 12, 31, 23, 59, 59))},
+         {"fraction", "'2024-02-29 08:30:00.250'",
+          Value(DateTime::fromParts(2024, 2, 29, 8, 30, 0, 250000))}});
+}
+
+TEST_P(BackendSuite, LongTextArrivesWholeBesideOtherColumns) {
+    createTable(*session_, *backend_, "notes",
+                {{"Id", ColumnKind::Integer},
+                 {"Body", ColumnKind::LongText},
+                 {"Tail", ColumnKind::ShortText},
+                 {"Amount", ColumnKind::Money},
+                 {"Day", ColumnKind::Date}});
+    std::string body;
+    for (int i = 0; body.size() < 150000; ++i) body += "O'Brien, Zürich – 東京 " + std::to_string(i) + "; ";
+    session_->execute("INSERT INTO notes VALUES (1, " + sqlString(body) +
+                      " || char(128512), 'after', '12.34', '2001-03-07')");
+    session_->execute("INSERT INTO notes VALUES (2, NULL, NULL, NULL, NULL)");
+    session_->execute("INSERT INTO notes VALUES (3, 'short', 'x', '-0.5', '2024-02-29')");
+
+    const db::RecordSet rs = session_->query("SELECT Id, Body, Tail, Amount, Day FROM notes ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(rs.value(0, "Body"), Value(body + "😀"));
+    EXPECT_EQ(rs.value(0, "Tail"), Value("after"));
+    EXPECT_EQ(exactDecimal(rs.value(0, "Amount")), Decimal::parse("12.34"));
+    EXPECT_EQ(rs.value(0, "Day"), Value(Date::fromYmd(2001, 3, 7)));
+    for (std::size_t c = 1; c < rs.fieldCount(); ++c) EXPECT_TRUE(rs.isNull(1, c)) << rs.field(c).name;
+    EXPECT_EQ(rs.value(2, "Body"), Value("short"));
+    EXPECT_EQ(exactDecimal(rs.value(2, "Amount")), Decimal::parse("-0.5"));
+    EXPECT_EQ(rs.value(2, "Day"), Value(Date::fromYmd(2024, 2, 29)));
+}
+
+TEST_P(BackendSuite, ManyRowsArriveInOrderWithTheirNulls) {
+    constexpr int rows = 3000;
+    createTable(*session_, *backend_, "many",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}, {"Day", ColumnKind::Date}});
+    EXPECT_EQ(session_->execute("INSERT INTO many (Id, Name, Day) "
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                std::to_string(rows) +
+                                ") SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE 'row ' || i END, "
+                                "date('2000-01-01', '+' || i || ' days') FROM n"),
+              rows);
+
+    const db::RecordSet rs = session_->query("SELECT Id, Name, Day FROM many ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), static_cast<std::size_t>(rows));
+    const int firstDay = Date::fromYmd(2000, 1, 1).days;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        const int i = static_cast<int>(r) + 1;
+        ASSERT_EQ(rs.value(r, 0), Value(i)) << "row " << r;
+        ASSERT_EQ(rs.value(r, 1), i % 7 == 0 ? Value() : Value("row " + std::to_string(i))) << "row " << r;
+        ASSERT_EQ(rs.value(r, 2), Value(Date{firstDay + i})) << "row " << r;
+    }
+}
+
+TEST_P(BackendSuite, FieldsAreFoundWithoutRegardToCase) {
+    createTable(*session_, *backend_, "vendors",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
+    session_->execute("INSERT INTO vendors VALUES (7, 'Halvern Supply')");
+    const db::RecordSet rs = session_->query("SELECT Id AS RecordID, Name AS VendorName FROM vendors");
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field(0).name, "RecordID");
+    EXPECT_EQ(rs.fieldIndex("recordid"), 0u);
+    EXPECT_EQ(rs.value(0, "VENDORNAME"), Value("Halvern Supply"));
+    EXPECT_FALSE(rs.findField("Vendor"));
+}
+
+TEST_P(BackendSuite, ErrorsCarryTheDriversTextAndLeaveTheSessionUsable) {
+    for (const char* sql : {"SELECT * FROM missing_ledger_7", "UPDATE missing_ledger_7 SET Amount = 0"}) {
+        try {
+            session_->query(sql);
+            ADD_FAILURE() << "no error from " << sql;
+        } catch (const db::Error& e) {
+            EXPECT_THAT(e.what(), HasSubstr("missing_ledger_7")) << sql;
+        }
+    }
+    EXPECT_THROW(session_->execute("DELETE FROM missing_ledger_7"), db::Error);
+    createTable(*session_, *backend_, "present", {{"Id", ColumnKind::Integer}});
+    EXPECT_EQ(session_->execute("INSERT INTO present VALUES (1)"), 1);
+}
+
+TEST_P(BackendSuite, RefusedConnectionDoesNotShowThePassword) {
+    const std::string password = "Pw-5xq-9hT2";
+    try {
+        backend_->driver().connect(backend_->refusedConnectString(password), 5);
+        ADD_FAILURE() << "the connection was not refused";
+    } catch (const db::Error& e) {
+        EXPECT_STRNE(e.what(), "");
+        EXPECT_THAT(e.what(), Not(HasSubstr(password)));
+    }
+}
+
+TEST_P(BackendSuite, QueryTimeOutOfZeroMeansNoLimit) {
+    session_->setQueryTimeout(0);
+    createTable(*session_, *backend_, "timed", {{"Id", ColumnKind::Integer}});
+    EXPECT_EQ(session_->execute("INSERT INTO timed VALUES (1)"), 1);
+    EXPECT_EQ(session_->query("SELECT Id FROM timed").rowCount(), 1u);
+}
+
+TEST_P(BackendSuite, ExecuteCountsTheRowsChanged) {
+    createTable(*session_, *backend_, "counted",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
+    EXPECT_EQ(session_->execute(
+                  "INSERT INTO counted SELECT 1, 'a' UNION ALL SELECT 2, 'b' UNION ALL SELECT 3, 'c'"),
+              3);
+    EXPECT_EQ(session_->execute("UPDATE counted SET Name = 'z' WHERE Id >= 2"), 2);
+    EXPECT_EQ(session_->execute("DELETE FROM counted WHERE Id > 100"), 0);
+
+    // A statement without rows still runs through query, which then has nothing to show.
+    const db::RecordSet none = session_->query("UPDATE counted SET Name = 'y' WHERE Id = 1");
+    EXPECT_EQ(none.fieldCount(), 0u);
+    EXPECT_EQ(none.rowCount(), 0u);
+    EXPECT_EQ(session_->query("SELECT Name FROM counted WHERE Id = 1").value(0, 0), Value("y"));
+}

@@ -1,0 +1,92 @@
+#include "support/ScriptedDialogs.h"
+#include "ui/ActionGuard.h"
+#include "ui/BusyPointer.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Answers the next message box the way a user would, once it is up.
+void whenBoxShows(const std::function<void(QMessageBox&)>& act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return act(*box);
+        ADD_FAILURE() << "no message box showed";
+    });
+}
+
+}  // namespace
+
+TEST(QtDialogs, EnterAnswersTheDefaultButton) {
+    QApplication::setApplicationDisplayName("Bovanel");
+    ui::QtDialogs dialogs;
+    struct Case {
+        ui::Buttons buttons;
+        int defaultButton;
+        ui::Answer expected;
+    };
+    for (const Case& c :
+         {Case{ui::Buttons::OkCancel, 2, ui::Answer::Cancel}, Case{ui::Buttons::OkCancel, 1, ui::Answer::Ok},
+          Case{ui::Buttons::Ok, 1, ui::Answer::Ok}}) {
+        QString title, text;
+        int buttons = 0;
+        whenBoxShows([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            buttons = static_cast<int>(box.buttons().size());
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.message("Create Solomon PO Batch, Are You Sure?", "", c.buttons, c.defaultButton),
+                  c.expected);
+        EXPECT_EQ(text, "Create Solomon PO Batch, Are You Sure?");
+        EXPECT_EQ(title, "Bovanel");
+        EXPECT_EQ(buttons, c.buttons == ui::Buttons::Ok ? 1 : 2);
+    }
+}
+
+TEST(QtDialogs, EscapeCancels) {
+    ui::QtDialogs dialogs;
+    whenBoxShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.message("Stamp Group Now ?", "System Confirmation Needed", ui::Buttons::OkCancel, 1),
+              ui::Answer::Cancel);
+}
+
+TEST(QtDialogs, BusyPointerIsOneStateAndComesBack) {
+    ui::QtDialogs dialogs;
+    ui::Dialogs* previous = ui::Dialogs::install(&dialogs);
+    {
+        ui::BusyPointer outer;
+        ui::BusyPointer inner;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ui::Dialogs::install(previous);
+}
+
+TEST(ActionGuard, ReportsAnUncaughtFailureAndRestoresThePointer) {
+    ScriptedDialogs dialogs;
+    const bool ok = ui::guarded("Stamp Period", [] {
+        ui::Dialogs::instance().setBusy(true);
+        throw std::runtime_error("attempt to write a readonly database");
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(dialogs.busy);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].prompt, "attempt to write a readonly database");
+    EXPECT_EQ(dialogs.boxes[0].title, "Stamp Period");
+    EXPECT_EQ(dialogs.boxes[0].buttons, ui::Buttons::Ok);
+    EXPECT_FALSE(dialogs.boxes[0].busyWhenShown);
+
+    EXPECT_TRUE(ui::guarded("Search", [] {}));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
