@@ -1,0 +1,43 @@
+// The database layer's backend suite, run against the embedded server.
+#include "db/BackendSuite.h"
+#include "db/ConnectString.h"
+#include "server/EmbeddedServer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class EmbeddedBackend : public Backend {
+public:
+    EmbeddedBackend() { server::createDatabases(folder_.path()); }
+
+    db::Driver& driver() override { return driver_; }
+    std::string connectString() const override { return "DSN=BOVANEL_03;Database=VESK_UTIL"; }
+    std::string refusedConnectString(const std::string& password) const override {
+        return "DSN=BOVANEL_03;Database=NO_SUCH_DB;PWD=" + db::quoteAttribute(password);
+    }
+    ColumnShape column(ColumnKind kind) const override {
+        switch (kind) {
+            case ColumnKind::Integer: return {"BIGINT", db::Type::Integer};
+            // MONEY columns hold the integer units that the server's own code writes; decimal
+            // literals from a client keep every digit in a text column.
+            case ColumnKind::Money: return {"VARCHAR(32)", db::Type::Text};
+            case ColumnKind::Float: return {"FLOAT", db::Type::Float};
+            case ColumnKind::ShortText: return {"VARCHAR(40)", db::Type::Text};
+            case ColumnKind::LongText: return {"TEXT", db::Type::Text};
+            case ColumnKind::Date: return {"DATE", db::Type::Date};
+            case ColumnKind::DateTime: return {"DATETIME", db::Type::DateTime};
+        }
+        return {};
+    }
+
+private:
+    TempFolder folder_;
+    server::EmbeddedDriver driver_{folder_.path()};
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Embedded, BackendSuite,
+                         testing::Values(BackendFactory{"Embedded",
+                                                        [] { return std::make_unique<EmbeddedBackend>(); }}),
+                         backendName);
