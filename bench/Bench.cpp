@@ -3,8 +3,12 @@
 #include "server/DemoData.h"
 
 #include <unistd.h>
+#include <QApplication>
+#include <map>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace bench {
@@ -12,6 +16,11 @@ namespace {
 
 std::vector<std::pair<std::string, Scenario>>& scenarios() {
     static std::vector<std::pair<std::string, Scenario>> all;
+    return all;
+}
+
+std::map<std::string, std::function<int(int, char**)>>& children() {
+    static std::map<std::string, std::function<int(int, char**)>> all;
     return all;
 }
 
@@ -53,6 +62,10 @@ double medianMs(int runs, const std::function<void()>& work, const std::function
 }  // namespace bench
 
 int main(int argc, char** argv) {
+    // Widgets are drawn off screen, as in the tests: no display is needed.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc >= 3 && std::string(argv[1]) == "--child") return bench::children().at(argv[2])(argc, argv);
+    QApplication app(argc, argv);
     std::vector<std::string> wanted(argv + 1, argv + argc);
     const auto work =
         std::filesystem::temp_directory_path() / ("bovanel-bench-" + std::to_string(::getpid()));

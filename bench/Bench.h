@@ -36,6 +36,12 @@ struct Registration {
     Registration(const char* name, Scenario run);
 };
 
+// A mode the program runs in when started as "bovanel-bench --child NAME …", for scenarios that
+// time whole processes.
+struct Child {
+    Child(const char* name, std::function<int(int, char**)> run);
+};
+
 // Median wall time of `runs` calls of `work`, in milliseconds; `prepare` runs untimed before
 // each call.
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {});

@@ -36,6 +36,7 @@ int Main(int argc, char** argv) {
         return 1;
     }
     frmStamp window;
+    if (!window.Load()) return 1;
     window.show();
     return QApplication::exec();
 }

@@ -1,13 +1,385 @@
 #include "stamp/frmStamp.h"
 
 #include "common/Common.h"
+#include "common/Period.h"
+#include "db/SqlText.h"
+#include "ui/ActionGuard.h"
+#include "ui/BusyPointer.h"
+#include "ui/DataControl.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowLook.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TypeOption {
+    const char* caption;
+    const char* code;
+};
+constexpr TypeOption kTypes[] = {{"Contract", "CN"}, {"Project Charge", "PA"}, {"Receipt", "AP"}};
+
+struct SearchKey {
+    const char* caption;
+    const char* column;
+};
+// " Request #" searches TRSTATUS, not the REQUESTNO shown under "Request #".
+constexpr SearchKey kSearchKeys[] = {{" Global PO #", "GLOBALPO"},
+                                     {" Invoice #", "INVOICENO"},
+                                     {" Request #", "TRSTATUS"},
+                                     {" CIP #", "CIPNO"}};
+
+struct ListColumn {
+    const char* caption;
+    const char* field;
+    int width;
+};
+// A header click sorts by the column's own field.
+constexpr ListColumn kColumns[] = {{"Per Stamp", "PERIODSTAMP", 75}, {"Log #", "LOGNO", 85},
+                                   {"Request #", "REQUESTNO", 80},   {"GblPO #", "GLOBALPO", 80},
+                                   {"Invoice #", "INVOICENO", 80},   {"Inv. Date", "INVOICEDATE", 85},
+                                   {"Amount", "AMOUNT", 110},        {"Description", "DESCRIPTION", 250},
+                                   {"Vendor #", "VENDORNO", 70},     {"Vendor Name", "VENDORNAME", 250}};
+
+constexpr const char* kButtons[] = {"Search",         "Stamp Period", "Close",          "Clear Select",
+                                    "Group Stamping", "Preparations", "AP Dist Status", "GL Processing"};
+
+}  // namespace
 
 frmStamp::frmStamp(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle("Transaction Date Stamping to Global Period");
+    setWindowIcon(ui::stampIcon());
+    ui::applyWindowLook(*this);
+    buildControls();
+    arrangeControls();
+    connectHandlers();
+}
+
+void frmStamp::buildControls() {
+    const char* frames[] = {"Find Transaction By", "Period Date Stamping", "Transaction Type"};
+    for (int i = 0; i < 3; ++i) Frame[i] = ui::frame(this, frames[i], QString("Frame(%1)").arg(i));
+    for (int i = 0; i < 3; ++i) {
+        optType[i] = new QRadioButton(kTypes[i].caption, Frame[2]);
+        optType[i]->setObjectName(QString("optType(%1)").arg(i));
+    }
+    optType[0]->setChecked(true);
+    chkStamped = new QCheckBox("Show Stamped", Frame[2]);
+    chkStamped->setObjectName("chkStamped");
+    for (int i = 0; i < 4; ++i) {
+        optFindBy[i] = new QRadioButton(kSearchKeys[i].caption, Frame[0]);
+        optFindBy[i]->setObjectName(QString("optFindBy(%1)").arg(i));
+    }
+    optFindBy[0]->setChecked(true);
+
+    const struct {
+        int index;
+        const char* text;
+        ui::LabelLook look;
+    } labels[] = {{0, "Search For:", ui::LabelLook::Plain},
+                  {1, "CIP#", ui::LabelLook::Caption},
+                  {2, "125000-xxxx", ui::LabelLook::Value},
+                  {3, "Project #", ui::LabelLook::Caption},
+                  {4, "yy-xxx", ui::LabelLook::Value},
+                  {5, "Desc.", ui::LabelLook::Caption},
+                  {6, "", ui::LabelLook::Value},
+                  {7, "Global Period:  (yyyymm)", ui::LabelLook::Plain},
+                  {8, "Result Count", ui::LabelLook::Caption},
+                  {9, "", ui::LabelLook::Count},
+                  {10, "", ui::LabelLook::Count},
+                  {11, "Selection Count", ui::LabelLook::Caption}};
+    for (const auto& l : labels)
+        Label[l.index] = ui::label(this, l.text, l.look, QString("Label(%1)").arg(l.index));
+
+    for (int i = 0; i < 2; ++i) {
+        TBox[i] = new QLineEdit(this);
+        TBox[i]->setObjectName(QString("TBox(%1)").arg(i));
+    }
+    for (int i = 0; i < 8; ++i) {
+        cmdButton[i] = new QPushButton(kButtons[i], this);
+        cmdButton[i]->setObjectName(QString("cmdButton(%1)").arg(i));
+        cmdButton[i]->setAutoDefault(false);
+    }
+
+    DCtrl = new ui::DataControl(this);
+    DCtrl->setObjectName("DCtrl");
+    DCtrl->setCaption("Data1");
+    DWGrid = new ui::DataGrid(this);
+    DWGrid->setObjectName("DWGrid");
+    DWGrid->setRowSelection(ui::RowSelection::Several);
+    std::vector<ui::GridColumn> columns;
+    for (const ListColumn& c : kColumns) columns.emplace_back(c.caption, c.field, c.width);
+    DWGrid->setColumns(std::move(columns));
+    DWGrid->setDataSource(DCtrl);
+
+    // Boxes and the grid are named by the label or frame beside them.
+    TBox[0]->setAccessibleName(Label[0]->text());
+    TBox[1]->setAccessibleName(Label[7]->text());
+    Label[0]->setBuddy(TBox[0]);
+    Label[7]->setBuddy(TBox[1]);
+}
+
+void frmStamp::arrangeControls() {
+    auto* type = new QVBoxLayout(Frame[2]);
+    for (QRadioButton* o : optType) type->addWidget(o);
+    type->addSpacing(6);
+    type->addWidget(chkStamped);
+    type->addStretch();
+
+    auto* find = new QGridLayout(Frame[0]);
+    find->addWidget(optFindBy[0], 0, 0);
+    find->addWidget(optFindBy[1], 0, 1);
+    find->addWidget(optFindBy[2], 1, 0);
+    find->addWidget(optFindBy[3], 1, 1);
+    find->addWidget(Label[0], 2, 0);
+    find->addWidget(TBox[0], 3, 0, 1, 2);
+    find->addWidget(cmdButton[0], 4, 0);
+    auto* result = new QHBoxLayout;
+    result->addWidget(Label[8]);
+    result->addWidget(Label[9]);
+    find->addLayout(result, 4, 1);
+
+    auto* stamp = new QGridLayout(Frame[1]);
+    stamp->addWidget(Label[7], 0, 0, 1, 2);
+    stamp->addWidget(TBox[1], 1, 0, 1, 2);
+    stamp->addWidget(cmdButton[1], 2, 0);
+    stamp->addWidget(cmdButton[3], 2, 1);
+    stamp->addWidget(Label[11], 3, 0);
+    stamp->addWidget(Label[10], 3, 1);
+
+    auto* buttons = new QVBoxLayout;
+    for (int i : {2, 4, 5, 6, 7}) buttons->addWidget(cmdButton[i]);
+    buttons->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame[2]);
+    top->addWidget(Frame[0], 1);
+    top->addWidget(Frame[1]);
+    top->addLayout(buttons);
+
+    auto* info = new QHBoxLayout;
+    info->addWidget(Label[1]);
+    info->addWidget(Label[2], 1);
+    info->addWidget(Label[3]);
+    info->addWidget(Label[4], 1);
+    info->addWidget(Label[5]);
+    info->addWidget(Label[6], 4);
+
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(top);
+    window->addLayout(info);
+    window->addWidget(DWGrid, 1);
     setFixedSize(1000, 640);
+
+    // The tab order follows the layout: left to right along the top, then the grid.
+    QWidget* order[] = {optType[0],   optType[1],   optType[2],   chkStamped,   optFindBy[0],
+                        optFindBy[1], optFindBy[2], optFindBy[3], TBox[0],      cmdButton[0],
+                        TBox[1],      cmdButton[1], cmdButton[3], cmdButton[2], cmdButton[4],
+                        cmdButton[5], cmdButton[6], cmdButton[7], DWGrid};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void frmStamp::connectHandlers() {
+    for (int i = 0; i < 8; ++i)
+        connect(cmdButton[i], &QPushButton::clicked, this,
+                [this, i] { ui::guarded(cmdButton[i]->text(), [this, i] { cmdButton_Click(i); }); });
+    for (int i = 0; i < 3; ++i)
+        connect(optType[i], &QRadioButton::clicked, this, [this, i] { optType_Click(i); });
+    for (int i = 0; i < 4; ++i)
+        connect(optFindBy[i], &QRadioButton::clicked, this, [this, i] { optFindBy_Click(i); });
+    connect(chkStamped, &QCheckBox::clicked, this, [this] { Label[9]->clear(); });
+    TBox[0]->installEventFilter(this);
+    connect(DWGrid, &ui::DataGrid::headerClicked, this,
+            [this](int c) { ui::guarded("Sort", [this, c] { DWGrid_HeadClick(c); }); });
+    connect(DWGrid, &ui::DataGrid::rowColChanged, this, &frmStamp::DWGrid_RowColChange);
+    connect(DWGrid, &ui::DataGrid::selectionChanged, this, &frmStamp::DWGrid_SelChange);
+}
+
+bool frmStamp::Load() {
+    ui::centreOnScreen(*this);
+    query_.setTypeFilter(kTypes[0].code);
+    query_.setOrderBy(std::nullopt);
+    try {
+        DCtrl->setConnect({});
+        DCtrl->setRecordSource({});
+        DCtrl->setConnect(common::SourceDb().connect());
+        DCtrl->refresh();
+        SetupDWGrid();
+        DWGrid->setScrollBars(ui::ScrollBars::None);
+        DWGrid->setEnabled(false);
+        while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+        Label[10]->setText("0");
+        Label[9]->setText("0");
+        Label[10]->repaint();
+        Label[9]->repaint();
+    } catch (const std::exception& e) {
+        ui::inform(QString::fromUtf8(e.what()), "Database Error -- Form Load");
+        common::CloseDatabases();
+        return false;
+    }
+    loaded_ = true;
+    return true;
+}
+
+void frmStamp::SetupDWGrid() {
+    for (int i = 0; i < 10; ++i) {
+        ui::GridColumn c = DWGrid->column(i);
+        c.caption = kColumns[i].caption;
+        c.width = kColumns[i].width;
+        DWGrid->setColumn(i, c);
+    }
+    ui::GridColumn date = DWGrid->column(5);
+    date.format = "mm/dd/yyyy";
+    date.alignment = Qt::AlignCenter;
+    DWGrid->setColumn(5, date);
+    ui::GridColumn amount = DWGrid->column(6);
+    amount.format = "$#,###,###,###.00";
+    DWGrid->setColumn(6, amount);
+}
+
+void frmStamp::RefreshData() {
+    ui::BusyPointer busy;
+    const bool showStamped = chkStamped->isChecked();
+    DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)));
+    ui::Dialogs::instance().processEvents();
+    const std::int32_t count = common::CountRecords(common::SourceDb(), query_.countStatement(showStamped));
+    DWGrid->setEnabled(count != 0);
+    DWGrid->setScrollBars(count != 0 ? ui::ScrollBars::Both : ui::ScrollBars::None);
+    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+    DWGrid->refresh();
+    Label[10]->setText(QString::number(DWGrid->selectedCount()));
+    Label[9]->setText(QString::number(count));
+    Label[10]->repaint();
+    Label[9]->repaint();
+}
+
+void frmStamp::cmdButton_Click(int index) {
+    switch (index) {
+        case 0: Search(); break;
+        case 1: StampPeriod(); break;
+        case 2:
+            close();
+            QCoreApplication::quit();
+            break;
+        case 3: ClearSelect(); break;
+        default: break;  // the other windows open from here once they exist
+    }
+}
+
+void frmStamp::Search() {
+    query_.setOrderBy(std::nullopt);
+    const int key = static_cast<int>(
+        std::find_if(optFindBy.begin(), optFindBy.end(), [](QRadioButton* o) { return o->isChecked(); }) -
+        optFindBy.begin());
+    query_.setSearch(kSearchKeys[key].column, common::TrimBlanks(TBox[0]->text()).toStdString());
+    RefreshData();
+}
+
+void frmStamp::StampPeriod() {
+    const QString period = common::TrimBlanks(TBox[1]->text());
+    if (!common::IsValidPeriod(period)) {
+        common::ReportInvalidPeriod();
+        TBox[1]->setFocus();
+        return;
+    }
+    ui::BusyPointer busy;
+    const std::string p = db::quoteText(period.toStdString());
+    const int n = DWGrid->selectedCount();
+    for (int i = 0; i < n; ++i) {
+        const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
+        const auto text = [&](const char* field) {
+            return db::quoteText(DCtrl->field(row, field).toString());
+        };
+        common::LedgerDb().execute(
+            "UPDATE arveline.dbo.PJTRAN SET User1 = " + p + " WHERE FISCALNO = " + text("FISCALNO") +
+            " AND SYSTEM_CD = " + text("SYSTEM_CD") + " AND BATCH_ID = " + text("BATCH_ID") +
+            " AND DETAIL_NUM = " + DCtrl->field(row, "DETAIL_NUM").toString());
+    }
+    Search();
+}
+
+void frmStamp::ClearSelect() {
+    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+    showSelectionCount();
+}
+
+void frmStamp::optType_Click(int index) {
+    query_.setTypeFilter(kTypes[index].code);
+    Label[9]->clear();
+}
+
+void frmStamp::optFindBy_Click(int) {
+    TBox[0]->setFocus();
+    Label[9]->clear();
+}
+
+void frmStamp::TBox0_GotFocus() {
+    TBox[0]->setSelection(0, 100);
+    Label[9]->clear();
+}
+
+void frmStamp::DWGrid_HeadClick(int column) {
+    if (column >= 0 && column < 10) query_.setOrderBy(kColumns[column].field);
+    RefreshData();
+}
+
+void frmStamp::DWGrid_RowColChange() {
+    if (DWGrid->row() < 0) {
+        for (int i : {2, 4, 6}) Label[i]->clear();
+    } else if (DCtrl->hasRecordSet()) {
+        DWGrid->addSelected(DCtrl->bookmark());
+        Label[10]->setText(QString::number(DWGrid->selectedCount()));
+        const auto show = [this](int label, const char* field) {
+            Label[label]->setText(" " + QString::fromStdString(DCtrl->field(field).toString()));
+        };
+        show(2, "CIPNO");
+        show(4, "PROJECT");
+        show(6, "PRJDESCR");
+    }
+    for (int i : {2, 4, 6, 10}) Label[i]->repaint();
+}
+
+void frmStamp::DWGrid_SelChange() {
+    showSelectionCount();
+}
+
+void frmStamp::showSelectionCount() {
+    Label[10]->setText(QString::number(DWGrid->selectedCount()));
+    Label[10]->repaint();
+}
+
+bool frmStamp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TBox[0]) {
+        if (event->type() == QEvent::FocusIn) {
+            // Let the box finish taking the focus before its text is selected.
+            QMetaObject::invokeMethod(
+                this, [this] { TBox0_GotFocus(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui::guarded("Search", [this] { Search(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmStamp::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) update();
+    QWidget::changeEvent(event);
 }
 
 void frmStamp::closeEvent(QCloseEvent* event) {

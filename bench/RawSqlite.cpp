@@ -1,0 +1,98 @@
+#include "RawSqlite.h"
+
+#include "server/Schema.h"
+
+#include <stdexcept>
+
+namespace bench {
+
+RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id) {
+    if (sqlite3_open_v2(server::fileOf(folder, id).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    exec("PRAGMA synchronous=NORMAL");
+    for (server::DatabaseId other : server::kAllDatabases)
+        if (other != id)
+            exec("ATTACH DATABASE '" + server::fileOf(folder, other).string() + "' AS " +
+                 std::string(server::nameOf(other)));
+    for (const server::ViewDef& v : server::schemaOf(id).views)
+        exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+}
+
+RawSqlite::~RawSqlite() {
+    sqlite3_close_v2(db_);
+}
+
+void RawSqlite::exec(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+}
+
+sqlite3_stmt* RawSqlite::prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    return s;
+}
+
+void RawSqlite::readAll(const std::string& sql) {
+    sqlite3_stmt* s = prepare(sql);
+    const int n = sqlite3_column_count(s);
+    std::uint64_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: sum += static_cast<std::uint64_t>(sqlite3_column_int64(s, c)); break;
+                case SQLITE_FLOAT: sum += static_cast<std::uint64_t>(sqlite3_column_double(s, c)); break;
+                case SQLITE_TEXT: {
+                    const unsigned char* t = sqlite3_column_text(s, c);
+                    sum += static_cast<std::uint64_t>(sqlite3_column_bytes(s, c)) + (t ? t[0] : 0);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+    sqlite3_finalize(s);
+    sink_ = sink_ + sum;
+}
+
+std::size_t RawSqlite::rawBytes(const std::string& sql) {
+    sqlite3_stmt* s = prepare(sql);
+    const int n = sqlite3_column_count(s);
+    std::size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: bytes += 8; break;
+                case SQLITE_NULL: break;
+                default:
+                    sqlite3_column_text(s, c);
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+            }
+        }
+    }
+    sqlite3_finalize(s);
+    return bytes;
+}
+
+void RawSqlite::stampInOneTransaction(const std::vector<Key>& keys, const std::string& period) {
+    exec("BEGIN");
+    sqlite3_stmt* s = prepare(
+        "UPDATE PJTRAN SET User1 = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 AND "
+        "detail_num = ?5");
+    for (const Key& k : keys) {
+        sqlite3_bind_text(s, 1, period.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, k.fiscalNo.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, k.systemCd.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 4, k.batchId.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, 5, k.detailNum);
+        if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    exec("COMMIT");
+}
+
+}  // namespace bench

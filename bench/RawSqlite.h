@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/Names.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The floor: one database of the server opened with SQLite's C API alone, the other two attached
+// and the views created as the server creates them.
+class RawSqlite {
+public:
+    RawSqlite(const std::filesystem::path& folder, server::DatabaseId id);
+    ~RawSqlite();
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+
+    // Reads every value of every row with the typed column calls.
+    void readAll(const std::string& sql);
+    // The bytes of the values as SQLite hands them over: text and blobs their length, numbers 8.
+    std::size_t rawBytes(const std::string& sql);
+
+    struct Key {
+        std::string fiscalNo, systemCd, batchId;
+        std::int64_t detailNum;
+    };
+    // One prepared UPDATE per key, all in one transaction.
+    void stampInOneTransaction(const std::vector<Key>& keys, const std::string& period);
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql);
+    void exec(const std::string& sql);
+
+    sqlite3* db_ = nullptr;
+    volatile std::uint64_t sink_ = 0;
+};
+
+}  // namespace bench

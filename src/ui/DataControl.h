@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/Value.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Holds one record set and its current record; grids, drop-downs, bound boxes and labels attach
+// to it and follow its signals. It makes no database call of its own: windows open record sets
+// through the database layer and hand them over, or give it an opener for its record source.
+class DataControl : public QObject {
+    Q_OBJECT
+public:
+    using Bookmark = db::RecordSet::Bookmark;
+    using Opener = std::function<db::RecordSet(const std::string& connect, const std::string& recordSource)>;
+
+    explicit DataControl(QObject* parent = nullptr);
+
+    void setConnect(std::string connect) { connect_ = std::move(connect); }
+    const std::string& connect() const { return connect_; }
+    void setRecordSource(std::string source) { recordSource_ = std::move(source); }
+    const std::string& recordSource() const { return recordSource_; }
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    // Not shown to the user.
+    void setCaption(const QString& caption) { caption_ = caption; }
+    const QString& caption() const { return caption_; }
+
+    // With an empty record source the control holds no record set afterwards; otherwise the
+    // opener opens the record source on the connect string. Throws db::Error without an opener.
+    void refresh();
+    // Replaces the record set; its first row becomes current, or none when it is empty.
+    void setRecordSet(db::RecordSet records);
+
+    bool hasRecordSet() const { return records_.has_value(); }
+    const db::RecordSet& recordSet() const;  // throws db::Error when none
+    // Row number of the current record, -1 when there is none.
+    int currentRow() const { return current_; }
+    Bookmark bookmark() const;  // throws db::Error when there is no current record
+    void moveTo(Bookmark bookmark);
+
+    // Fields by name, without regard to letter case. Throw db::Error when the record or field is missing.
+    db::Value field(std::string_view name) const;
+    db::Value field(Bookmark bookmark, std::string_view name) const;
+
+signals:
+    void recordSetChanged();
+    void currentChanged(int row);
+
+private:
+    void checkBookmark(Bookmark bookmark) const;
+
+    std::string connect_;
+    std::string recordSource_;
+    Opener opener_;
+    QString caption_;
+    std::optional<db::RecordSet> records_;
+    int current_ = -1;
+};
+
+}  // namespace ui

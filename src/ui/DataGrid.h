@@ -1,0 +1,101 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/Value.h"
+#include "ui/DataControl.h"
+#include "ui/GridColumn.h"
+#include "ui/GridView.h"
+#include "ui/SelectionList.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QItemSelection;
+class QTextDocument;
+
+namespace ui {
+
+class GridModel;
+
+enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };  // each shown when needed
+
+// A read-only grid bound to a data control: it shows the control's record set through its
+// column layout and follows the control's current record both ways. It keeps its own ordered
+// list of selected bookmarks, always in step with the rows the view highlights.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    using Bookmark = db::RecordSet::Bookmark;
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSource(DataControl* source);
+    DataControl* dataSource() const { return source_; }
+
+    // Throw std::invalid_argument for an unknown format name, std::out_of_range for a bad index.
+    void setColumns(std::vector<GridColumn> columns);
+    void setColumn(int index, GridColumn column);
+    int columnCount() const;
+    GridColumn column(int index) const;  // its width as shown now
+    QString columnName(int index) const { return column(index).field; }
+    // The column's value in the current row; throws db::Error without one.
+    db::Value columnValue(int index) const;
+
+    void setCaption(const QString& caption);
+    QString caption() const;
+    void setScrollBars(ScrollBars bars);
+    ScrollBars scrollBars() const { return scrollBars_; }
+    void setRowSelection(RowSelection kind) { view_->setRowSelection(kind); }
+    RowSelection rowSelection() const { return view_->rowSelection(); }
+    void refresh();
+
+    // The current row number, negative when there is none.
+    int row() const;
+    void setRow(int row);  // throws std::out_of_range
+
+    int selectedCount() const { return selection_.count(); }
+    Bookmark selectedBookmark(int position) const { return selection_.at(position); }
+    void addSelected(Bookmark bookmark);  // a listed bookmark stays where it is; throws std::out_of_range
+    void removeSelected(int position);    // throws std::out_of_range
+
+    // Shows the print preview, from which the user prints.
+    void print();
+    // Throws std::runtime_error when the file cannot be written.
+    void printToPdf(const QString& path) const;
+    std::unique_ptr<QTextDocument> printDocument() const;
+
+    GridView* view() const { return view_; }
+
+signals:
+    void headerClicked(int column);
+    void rowColChanged();
+    // The user's gestures changed the selection list; the program's own changes do not signal.
+    void selectionChanged();
+    void clicked();
+
+private:
+    void loadRecordSet();
+    void followCurrent();
+    void followCurrentAfterReset(bool hadCurrent);
+    void onCurrentChanged(const QModelIndex& current);
+    void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void showSelection();
+    QItemSelection rowRange(Bookmark first, Bookmark last) const;
+    void checkBookmark(Bookmark bookmark) const;
+    void updateAccessibleName();
+
+    QLabel* caption_;
+    GridView* view_;
+    GridModel* model_;
+    QPointer<DataControl> source_;
+    SelectionList selection_;
+    ScrollBars scrollBars_ = ScrollBars::Both;
+    bool applying_ = false;  // the grid itself is changing the view's selection
+};
+
+}  // namespace ui

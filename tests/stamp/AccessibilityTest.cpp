@@ -1,0 +1,72 @@
+#include "stamp/StampFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QGroupBox>
+
+namespace {
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+TEST_F(StampWindow, EveryControlHasTheNameAUserReadsBesideIt) {
+    struct Case {
+        QWidget* control;
+        const char* name;
+    };
+    const Case cases[] = {
+        {window->cmdButton[0], "Search"},
+        {window->cmdButton[1], "Stamp Period"},
+        {window->cmdButton[7], "GL Processing"},
+        {window->optFindBy[2], " Request #"},
+        {window->chkStamped, "Show Stamped"},
+        {window->TBox[0], "Search For:"},
+        {window->TBox[1], "Global Period:  (yyyymm)"},
+        {window->Frame[2], "Transaction Type"},
+        {window->DWGrid->view(), "DWGrid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(accessibleName(c.control), c.name) << c.control->objectName().toStdString();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        EXPECT_FALSE(accessibleName(w).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+}
+
+TEST_F(StampWindow, TabFollowsTheLayoutIntoTheGrid) {
+    search("GPO-1");  // an enabled grid takes the focus too
+    window->activateWindow();
+    window->optType[0]->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 15; ++i) {
+        visited.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Tab reaches the chosen option of each group; the arrows move within it.
+    const std::vector<QWidget*> expected = {
+        window->optType[0],   window->chkStamped,     window->optFindBy[0], window->TBox[0],
+        window->cmdButton[0], window->TBox[1],        window->cmdButton[1], window->cmdButton[3],
+        window->cmdButton[2], window->cmdButton[4],   window->cmdButton[5], window->cmdButton[6],
+        window->cmdButton[7], window->DWGrid->view(), window->optType[0]};
+    QStringList names;
+    for (QWidget* v : visited) names << (v ? v->objectName() : QString("none"));
+    EXPECT_EQ(visited, expected) << names.join(", ").toStdString();
+}
+
+TEST_F(StampWindow, TheGridShowsItsRowsAndCellsToAssistiveTools) {
+    search("GPO-1");
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->DWGrid->view());
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->columnCount(), 10);
+    EXPECT_EQ(table->cellAt(0, 6)->text(QAccessible::Name), "$1,234.50");
+    EXPECT_EQ(table->columnDescription(6), "Amount");
+}

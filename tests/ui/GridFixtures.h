@@ -1,0 +1,107 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "ui/DataGrid.h"
+#include "ui/GridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// Four transactions; the third has a null amount and date.
+inline db::RecordSet transactions() {
+    db::RecordSetBuilder b({{"Id", db::Type::Integer, 0},
+                            {"Vendor", db::Type::Text, 0},
+                            {"Amount", db::Type::Decimal, 4},
+                            {"InvDate", db::Type::Date, 0}});
+    struct Row {
+        int id;
+        const char* vendor;
+        const char* amount;
+        int y, m, d;
+    };
+    for (const Row& r : {Row{1, "Acme", "1234.5", 2001, 3, 7}, Row{2, "Brill", "0.5", 2001, 12, 31},
+                         Row{3, "Cole", nullptr, 0, 0, 0}, Row{4, "Dyer", "-20", 2002, 1, 2}}) {
+        b.append(0, db::Value(r.id));
+        b.append(1, db::Value(r.vendor));
+        b.append(2, r.amount ? db::Value(db::Decimal::parse(r.amount)) : db::Value());
+        b.append(3, r.amount ? db::Value(db::Date::fromYmd(r.y, r.m, r.d)) : db::Value());
+        b.endRow();
+    }
+    return b.finish();
+}
+
+// Rows "row 0", "row 1", … with their numbers.
+inline db::RecordSet numbered(int rows) {
+    db::RecordSetBuilder b({{"N", db::Type::Integer, 0}, {"Name", db::Type::Text, 0}});
+    for (int r = 0; r < rows; ++r) {
+        b.append(0, db::Value(r));
+        b.append(1, db::Value("row " + std::to_string(r)));
+        b.endRow();
+    }
+    return b.finish();
+}
+
+inline std::vector<ui::GridColumn> transactionColumns() {
+    return {{"Vendor Name", "VENDOR", 120, "", Qt::AlignLeft | Qt::AlignVCenter},
+            {"Amount", "Amount", 110, "$#,###,###,###.00", Qt::AlignRight | Qt::AlignVCenter},
+            {"Inv. Date", "invdate", 85, "mm/dd/yyyy", Qt::AlignCenter},
+            {"Id", "Id", 40, "", Qt::AlignLeft | Qt::AlignVCenter}};
+}
+
+// A grid on screen, bound to the control, its model checked by Qt's model tester throughout.
+inline std::unique_ptr<ui::DataGrid> shownGrid(ui::DataControl* control,
+                                               std::vector<ui::GridColumn> columns) {
+    auto grid = std::make_unique<ui::DataGrid>();
+    new QAbstractItemModelTester(grid->view()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                 grid.get());
+    grid->setColumns(std::move(columns));
+    grid->setDataSource(control);
+    grid->resize(500, 300);
+    grid->show();
+    if (!QTest::qWaitForWindowExposed(grid.get())) ADD_FAILURE() << "the grid was not shown";
+    return grid;
+}
+
+inline QString cell(const ui::DataGrid& grid, int row, int column) {
+    return grid.view()->model()->index(row, column).data().toString();
+}
+
+inline void clickCell(ui::DataGrid& grid, int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+    QTableView* view = grid.view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+inline void clickHeader(ui::DataGrid& grid, int column) {
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+inline std::vector<int> listed(const ui::DataGrid& grid) {
+    std::vector<int> rows;
+    for (int i = 0; i < grid.selectedCount(); ++i) rows.push_back(static_cast<int>(grid.selectedBookmark(i)));
+    return rows;
+}
+
+inline std::vector<int> highlighted(const ui::DataGrid& grid) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid.view()->selectionModel()->selectedRows())
+        rows.push_back(static_cast<int>(index.data(ui::GridModel::BookmarkRole).toUInt()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace fixtures
