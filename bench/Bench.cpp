@@ -30,6 +30,10 @@ Registration::Registration(const char* name, Scenario run) {
     scenarios().emplace_back(name, std::move(run));
 }
 
+Child::Child(const char* name, std::function<int(int, char**)> run) {
+    children()[name] = std::move(run);
+}
+
 void report(const Figure& f) {
     std::printf("%s: ours %.3f %s, floor %.3f %s, ratio %.2f\n", f.name.c_str(), f.ours, f.unit.c_str(),
                 f.floor, f.unit.c_str(), f.floor > 0 ? f.ours / f.floor : 0.0);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
