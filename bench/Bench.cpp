@@ -1,6 +1,7 @@
 #include "Bench.h"
 
 #include "server/DemoData.h"
+#include "server/Names.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -43,9 +44,14 @@ void report(const Figure& f) {
 const std::filesystem::path& Context::demoServer(std::size_t rows) {
     for (const auto& [n, path] : servers_)
         if (n == rows) return path;
-    const auto path = work_ / ("server-" + std::to_string(rows));
-    std::cerr << "creating a demo server with " << rows << " transactions...\n";
-    server::createDemoServer(path, {rows, 20011});
+    // BOVANEL_BENCH_DATA keeps the servers between runs; a server there is used as it stands.
+    const char* kept = std::getenv("BOVANEL_BENCH_DATA");
+    const auto path = (kept ? std::filesystem::path(kept) : work_) / ("server-" + std::to_string(rows));
+    if (!kept || !std::filesystem::exists(server::fileOf(path, server::DatabaseId::Utility))) {
+        std::cerr << "creating a demo server with " << rows << " transactions...\n";
+        std::filesystem::remove_all(path);
+        server::createDemoServer(path, {rows, 20011});
+    }
     servers_.emplace_back(rows, path);
     return servers_.back().second;
 }

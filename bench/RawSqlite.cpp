@@ -1,5 +1,6 @@
 #include "RawSqlite.h"
 
+#include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 
 #include <stdexcept>
@@ -10,7 +11,7 @@ RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id)
     if (sqlite3_open_v2(server::fileOf(folder, id).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
-    exec("PRAGMA synchronous=NORMAL");
+    exec(server::kConnectionSettings);
     for (server::DatabaseId other : server::kAllDatabases)
         if (other != id)
             exec("ATTACH DATABASE '" + server::fileOf(folder, other).string() + "' AS " +

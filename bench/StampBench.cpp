@@ -29,14 +29,15 @@ constexpr int kRuns = 7;
 // The main window on the server, with a list of about one percent of the rows searchable by one
 // CIP number and type.
 struct Stage {
-    explicit Stage(bench::Context& context) : folder(context.demoServer(kRows)) {
+    // atLeast: the fewest rows the list must hold.
+    Stage(bench::Context& context, std::size_t atLeast) : folder(context.demoServer(kRows)) {
         if (!common::StartUp("sqlite:" + folder.string(), folder.string()))
             throw std::runtime_error("start-up failed");
         window = std::make_unique<frmStamp>();
         if (!window->Load()) throw std::runtime_error("the window did not load");
         window->show();
         QApplication::processEvents();
-        pickOnePercent();
+        pickOnePercent(atLeast);
         window->chkStamped->setChecked(true);
         window->optFindBy[3]->setChecked(true);
         window->optType[typeIndex]->setChecked(true);
@@ -49,11 +50,12 @@ struct Stage {
         common::globals().UtilityConnection.reset();
     }
 
-    void pickOnePercent() {
+    void pickOnePercent(std::size_t atLeast) {
         const db::RecordSet rs = common::SourceDb().openRecordSet(
-            "SELECT CIPNO, SYSTEM_CD, COUNT(*) AS N FROM VW_BV_GETTRANS GROUP BY CIPNO, SYSTEM_CD "
-            "ORDER BY ABS(COUNT(*) - " +
-            std::to_string(kRows / 100) + ") LIMIT 1");
+            "SELECT CIPNO, SYSTEM_CD, COUNT(*) AS N FROM VW_BV_GETTRANS GROUP BY CIPNO, SYSTEM_CD HAVING "
+            "COUNT(*) >= " +
+            std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " + std::to_string(kRows / 100) +
+            ") LIMIT 1");
         cip = std::string(rs.text(0, 0));
         type = std::string(rs.text(0, 1));
         listed = static_cast<std::size_t>(rs.integer(0, 2));
@@ -72,7 +74,7 @@ struct Stage {
 };
 
 void searchAndSort(bench::Context& context) {
-    Stage stage(context);
+    Stage stage(context, 1);
     bench::RawSqlite raw(stage.folder, server::DatabaseId::Halvern);
     const std::string list = "SELECT * FROM VW_BV_GETTRANS" + stage.where();
     const std::string count = "SELECT COUNT(*) FROM VW_BV_GETTRANS" + stage.where();
@@ -107,10 +109,10 @@ void searchAndSort(bench::Context& context) {
 }
 
 void stamping(bench::Context& context) {
-    Stage stage(context);
+    constexpr int kStamped = 10'000;
+    Stage stage(context, kStamped);
     bench::RawSqlite raw(stage.folder, server::DatabaseId::Arveline);
     bench::RawSqlite rawSource(stage.folder, server::DatabaseId::Halvern);
-    constexpr int kStamped = 10'000;
     frmStamp& w = *stage.window;
     w.TBox[1]->setText("202612");
 

@@ -35,6 +35,13 @@ Significant significant(const std::vector<Token>& all) {
     return s;
 }
 
+std::string_view firstWord(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return {};
+    const auto end = sql.find_first_of(" \t\r\n'(;", start);
+    return sql.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 std::string nameOf(const Token& t) {
     return t.kind == Kind::Name ? t.value : std::string(t.source);
 }
@@ -46,22 +53,18 @@ std::string nameOf(const Token& t) {
 }  // namespace
 
 std::optional<Call> parseCall(std::string_view sql) {
+    // Most statements say at once that they are SQL; only the rest need reading whole.
+    std::string_view word = firstWord(sql);
+    if (statementWords().count(db::foldCase(word))) return std::nullopt;
     std::vector<Token> all;
     try {
         all = tokenize(sql);
     } catch (const db::Error& e) {
         // Still a call when it begins like one; say which procedure the broken text meant.
-        const auto first = sql.find_first_not_of(" \t\r\n");
-        if (first == std::string_view::npos) throw;
-        std::string_view rest = sql.substr(first);
-        std::string word(rest.substr(0, rest.find_first_of(" \t\r\n'")));
-        if (statementWords().count(db::foldCase(word))) throw;
-        if (db::foldCase(word) == "exec" || db::foldCase(word) == "execute") {
-            rest = rest.substr(word.size());
-            rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n")));
-            word = std::string(rest.substr(0, rest.find_first_of(" \t\r\n'")));
-        }
-        fail(word, e.what());
+        if (word.empty()) throw;
+        if (db::foldCase(word) == "exec" || db::foldCase(word) == "execute")
+            word = firstWord(sql.substr(static_cast<std::size_t>(word.data() + word.size() - sql.data())));
+        fail(std::string(word), e.what());
     }
     const Significant s = significant(all);
     const auto& tk = s.tokens;

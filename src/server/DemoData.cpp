@@ -2,6 +2,7 @@
 
 #include "db/Value.h"
 #include "db/sqlite/Sqlite.h"
+#include "server/DemoFill.h"
 #include "server/Names.h"
 #include "server/Schema.h"
 
@@ -37,18 +38,6 @@ const std::vector<std::string> kCharges = {
     "Permit fees",        "Equipment rental",  "Owner's contingency draw",
     "General conditions", "Site work",         "Furniture and fixtures"};
 const std::vector<std::string> kAccounts = {"1590-00", "1590-10", "1595-00", "5120-00", "5125-40", "5310-00"};
-
-std::string digits(DemoRandom& r, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + r.below(10));
-    return s;
-}
-
-std::string pad(std::size_t value, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*zu", width, value);
-    return buf;
-}
 
 // Amounts in cents: mostly hundreds to tens of thousands, a few credits and small sums.
 std::int64_t amountCents(DemoRandom& r) {
@@ -103,12 +92,19 @@ Value periodStamp(DemoRandom& r, const std::string& fiscal) {
     return fiscal;
 }
 
-void insertTransactions(Connection& ledger, const DemoWorld& w, const DemoOptions& o, DemoRandom& r) {
+// Rows come in runs that share a PO, a type, an invoice and a period stamp: the lines of one
+// voucher or contract. Runs of AP transactions with an invoice are what AP records pay for.
+std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& w, const DemoOptions& o,
+                                           DemoRandom& r) {
     Statement tr = ledger.prepare(
         "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, acct, amount, units, project, "
         "pjt_entity, "
         "trans_date, tr_comment, vendor_num, voucher_num, tr_id01, tr_id02, tr_id08, User1, crtd_datetime) "
         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    std::vector<InvoiceRun> runs;
+    InvoiceRun run;
+    const char* system = "";
+    Value stamp;
     std::size_t batch = 1000;
     int detail = 0;
     int batchSize = 0;
@@ -119,34 +115,65 @@ void insertTransactions(Connection& ledger, const DemoWorld& w, const DemoOption
             batchSize = r.between(1, 40);
         }
         ++detail;
-        const auto& g = w.globalPOs[r.skewed(w.globalPOs.size())];
-        const auto& project = w.projects[g.project];
-        const auto& vendor = w.vendors[g.vendor];
+        const bool quoteKey = i % 4999 == 17;  // keys may hold quotes
+        const bool quoteInvoice = i % 3001 == 5;
         const int year = r.between(2001, 2026);
         const int month = r.between(1, year == 2026 ? 11 : 12);
         const db::Date date = db::Date::fromYmd(year, month, r.between(1, 28));
         const std::string fiscal = std::to_string(year) + pad(static_cast<std::size_t>(month), 2);
-        const auto roll = r.below(100);
-        const char* system = roll < 25 ? "CN" : roll < 80 ? "PA" : "AP";
-        std::string batchId = pad(batch, 6);
-        if (i % 4999 == 17) batchId = "ADJ'" + pad(batch % 100, 2);  // keys may hold quotes
-        std::string invoice = r.chance(0.05) ? "" : "INV-" + digits(r, 6);
-        if (i % 3001 == 5) invoice = "JO'N-" + pad(i % 10000, 4);
+        if (i == 0 || quoteKey || quoteInvoice || !r.chance(0.45)) {
+            if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) runs.push_back(run);
+            const auto roll = r.below(100);
+            system = quoteKey ? "AP" : roll < 25 ? "CN" : roll < 80 ? "PA" : "AP";
+            run = InvoiceRun{};
+            run.po = r.skewed(w.globalPOs.size());
+            run.invoice = r.chance(0.05) ? "" : "INV-" + digits(r, 6);
+            if (quoteInvoice) run.invoice = "JO'N-" + pad(i % 10000, 4);
+            run.quoted = quoteKey;
+            run.date = date;
+            stamp = periodStamp(r, fiscal);
+            run.stamped = !stamp.isNull() && stamp.text().find_first_not_of(' ') != std::string::npos;
+        }
+        const auto& g = w.globalPOs[run.po];
+        const auto& project = w.projects[g.project];
+        const auto& vendor = w.vendors[g.vendor];
+        const std::string batchId = quoteKey ? "ADJ'" + pad(batch % 100, 2) : pad(batch, 6);
         const std::string comment = r.pick(kCharges) + " - " + project.description.substr(0, 24);
+        const std::int64_t amount = amountCents(r) * 100;
+        run.amount += amount;
+        run.lastAmount = amount;
+        ++run.rows;
+        // A new table numbers its rows from 1 in the order they come.
+        if (std::string_view(system) == "AP")
+            run.keys.push_back({fiscal, batchId, detail, static_cast<std::int64_t>(i) + 1});
         tr.bindAll({fiscal, system, batchId, detail, r.pick(kAccounts),
-                    db::Decimal{amountCents(r) * 100, db::Decimal::kMoneyScale},
+                    db::Decimal{amount, db::Decimal::kMoneyScale},
                     db::Decimal{static_cast<std::int64_t>(r.between(0, 5000)) * 25, 2}, project.id,
                     "T" + pad(r.below(40), 2), date, comment, vendor.id, "V" + pad(r.below(1000000), 7),
-                    r.chance(0.04) ? std::string() : g.number, invoice,
-                    db::Date{date.days - r.between(0, 45)}, periodStamp(r, fiscal),
+                    r.chance(0.04) ? std::string() : g.number, run.invoice,
+                    db::Date{date.days - r.between(0, 45)}, stamp,
                     db::DateTime{std::int64_t{date.days} * 86'400'000'000LL +
                                  static_cast<std::int64_t>(r.below(86'400)) * 1'000'000LL}})
             .step();
         tr.reset();
     }
+    if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) runs.push_back(run);
+    return runs;
 }
 
 }  // namespace
+
+std::string digits(DemoRandom& r, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + r.below(10));
+    return s;
+}
+
+std::string pad(std::size_t value, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*zu", width, value);
+    return buf;
+}
 
 std::uint64_t DemoRandom::next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);  // splitmix64
@@ -197,21 +224,29 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
     const DemoWorld world = DemoWorld::make(options, random);
     Connection halvern = Connection::open(fileOf(folder, DatabaseId::Halvern).string(), false);
     Connection ledger = Connection::open(fileOf(folder, DatabaseId::Arveline).string(), false);
-    // A bulk load needs no journal: a failed one leaves nothing worth keeping.
-    for (Connection* c : {&halvern, &ledger}) c->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+    Connection utility = Connection::open(fileOf(folder, DatabaseId::Utility).string(), false);
+    const std::vector<Connection*> all = {&halvern, &ledger, &utility};
+    // A bulk load needs no journal: a failed one leaves nothing worth keeping. The keys arrive in
+    // random order, so their index wants a large cache.
+    for (Connection* c : all)
+        c->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072");
     {
         db::sqlite::Transaction th(halvern);
         db::sqlite::Transaction tl(ledger);
+        db::sqlite::Transaction tu(utility);
         insertWorld(halvern, ledger, world, random);
-        insertTransactions(ledger, world, options, random);
+        const std::vector<InvoiceRun> runs = insertTransactions(ledger, world, options, random);
+        loadApData(utility, ledger, world, runs, options);
+        loadJournal(utility, world, options);
         th.commit();
         tl.commit();
+        tu.commit();
     }
     createIndexes(halvern, DatabaseId::Halvern);
     createIndexes(ledger, DatabaseId::Arveline);
-    Connection utility = Connection::open(fileOf(folder, DatabaseId::Utility).string(), false);
     createIndexes(utility, DatabaseId::Utility);
-    for (Connection* c : {&halvern, &ledger}) c->exec("PRAGMA journal_mode=WAL; ANALYZE");
+    for (Connection* c : all) c->exec("PRAGMA journal_mode=WAL; ANALYZE");
+    playHistory(folder);
 }
 
 }  // namespace server

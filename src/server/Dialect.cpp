@@ -3,6 +3,7 @@
 #include "db/RecordSet.h"
 #include "server/Lexer.h"
 
+#include <optional>
 #include <vector>
 
 namespace server {
@@ -47,10 +48,44 @@ bool isIsNullCall(const std::vector<Token>& tokens, std::size_t i) {
     return false;
 }
 
+// The significant token before position i, if any.
+const Token* previousSignificant(const std::vector<Token>& tokens, std::size_t i) {
+    while (i-- > 0)
+        if (tokens[i].kind != Kind::Space && tokens[i].kind != Kind::Comment) return &tokens[i];
+    return nullptr;
+}
+
+bool isComparison(const Token* t) {
+    return t && t->kind == Kind::Punct &&
+           (t->source == "=" || t->source == "<" || t->source == ">" || t->source == "!");
+}
+
+bool isSingleUpdateOrDelete(const std::vector<Token>& tokens) {
+    const Token* first = nullptr;
+    for (const Token& t : tokens) {
+        if (t.kind == Kind::Space || t.kind == Kind::Comment) continue;
+        if (!first) first = &t;
+        if (t.kind == Kind::Punct && t.source == ";") return false;
+    }
+    if (!first || first->kind != Kind::Word) return false;
+    const std::string word = db::foldCase(first->source);
+    return word == "update" || word == "delete";
+}
+
+// A literal that may stand as a bound value instead: a text, or a whole number.
+std::optional<db::Value> literalValue(const Token& t) {
+    if (t.kind == Kind::Text) return db::Value(t.value);
+    if (t.kind != Kind::Number || t.source.find_first_not_of("0123456789") != std::string_view::npos ||
+        t.source.size() > 18)
+        return std::nullopt;
+    return db::Value(std::int64_t{std::stoll(std::string(t.source))});
+}
+
 }  // namespace
 
-std::string translate(std::string_view sql, DatabaseId own) {
+std::string translate(std::string_view sql, DatabaseId own, std::vector<db::Value>* values) {
     const std::vector<Token> tokens = tokenize(sql);
+    if (values && !isSingleUpdateOrDelete(tokens)) values = nullptr;
     std::string out;
     out.reserve(sql.size() + 16);
     for (std::size_t i = 0; i < tokens.size();) {
@@ -58,6 +93,14 @@ std::string translate(std::string_view sql, DatabaseId own) {
             out += "IFNULL";
             ++i;
             continue;
+        }
+        if (values && isComparison(previousSignificant(tokens, i))) {
+            if (auto v = literalValue(tokens[i])) {
+                values->push_back(std::move(*v));
+                out += '?';
+                ++i;
+                continue;
+            }
         }
         if (!isNamePart(tokens[i]) || (i > 0 && isDot(tokens[i - 1]))) {
             out += render(tokens[i++]);

@@ -5,15 +5,23 @@
 #include "server/Dialect.h"
 #include "server/Functions.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace server {
+
+// WAL commits need no sync of their own; reads map the files instead of copying pages through
+// a small cache, which is what lists spread over a large table spend their time on.
+const char* const kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824";
+
 namespace {
 
-std::string describe(const std::vector<ArgType>& params) {
+std::string describe(const Procedure& p) {
     std::string out;
-    for (ArgType t : params)
-        out += std::string(out.empty() ? "" : ", ") + (t == ArgType::Integer ? "integer" : "text");
+    for (std::size_t i = 0; i < p.params.size(); ++i) {
+        out += std::string(out.empty() ? "" : ", ") + (p.params[i] == ArgType::Integer ? "integer" : "text");
+        if (i + p.optional >= p.params.size()) out += " (optional)";
+    }
     return out.empty() ? "none" : out;
 }
 
@@ -31,7 +39,7 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
                         " does not exist.");
     connection_ = db::sqlite::Connection::open(path.string(), false);
     setQueryTimeout(0);
-    connection_.exec("PRAGMA synchronous=NORMAL");
+    connection_.exec(kConnectionSettings);
     registerFunctions(connection_.get());
     for (DatabaseId other : kAllDatabases) {
         if (other == id) continue;
@@ -60,9 +68,10 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
     const Procedure* p = schema_.procedures.find(call.name);
     if (!p) throw db::Error("Could not find stored procedure '" + call.name + "'.");
     const auto wrongArgs = [&](const std::string& why) {
-        return db::Error("Procedure " + p->name + " expects arguments (" + describe(p->params) + "); " + why);
+        return db::Error("Procedure " + p->name + " expects arguments (" + describe(*p) + "); " + why);
     };
-    if (call.args.size() != p->params.size()) throw wrongArgs(std::to_string(call.args.size()) + " given");
+    if (call.args.size() > p->params.size() || call.args.size() + p->optional < p->params.size())
+        throw wrongArgs(std::to_string(call.args.size()) + " given");
     for (std::size_t i = 0; i < call.args.size(); ++i) {
         const bool isInt = call.args[i].type() == db::Type::Integer;
         if (isInt != (p->params[i] == ArgType::Integer))
@@ -72,7 +81,9 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
     ProcedureContext context(connection_, p->name);
     try {
         db::sqlite::Transaction tx(connection_);
-        result.rows = p->body(context, call.args);
+        std::vector<db::Value> args = call.args;
+        args.resize(p->params.size());
+        result.rows = p->body(context, args);
         tx.commit();
     } catch (const db::Error& e) {
         const std::string head = "Procedure " + p->name + ":";
@@ -83,9 +94,38 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
     return result;
 }
 
+EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
+                                                     const std::vector<db::Value>& values) {
+    auto hit =
+        std::find_if(prepared_.begin(), prepared_.end(), [&](const auto& p) { return p.first == text; });
+    if (hit == prepared_.end()) {
+        if (prepared_.size() == kPreparedKept) prepared_.pop_back();
+        prepared_.emplace_front(text, connection_.prepare(text));
+    } else if (hit != prepared_.begin()) {
+        prepared_.splice(prepared_.begin(), prepared_, hit);
+    }
+    db::sqlite::Statement& s = prepared_.front().second;
+    s.reset();
+    s.bindAll(values);
+    const auto before = sqlite3_total_changes64(connection_.get());
+    try {
+        while (s.step()) {
+        }
+    } catch (...) {
+        s.reset();
+        throw;
+    }
+    s.reset();
+    Result result;
+    result.changed = sqlite3_total_changes64(connection_.get()) - before;
+    return result;
+}
+
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
     if (const auto call = parseCall(sql)) return runCall(*call);
-    const std::string text = translate(sql, id_);
+    std::vector<db::Value> values;
+    const std::string text = translate(sql, id_, &values);
+    if (!values.empty()) return runPrepared(text, values);
     const auto computed = [this](std::string_view column) { return schema_.computedField(column); };
     Result result;
     std::string_view rest = text;

@@ -7,10 +7,14 @@
 #include "server/Schema.h"
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string_view>
 
 namespace server {
+
+// Settings of every connection to the server's files.
+extern const char* const kConnectionSettings;
 
 // A connection to one database of the embedded server. It answers the client's SQL Server
 // texts: procedure calls run as registered procedures, each in one transaction; other statements
@@ -33,10 +37,15 @@ public:
 
 private:
     Result runCall(const Call& call);
+    // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
+    Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
     DatabaseId id_;
     const DatabaseSchema& schema_;
     db::sqlite::Connection connection_;
+    // Most recently used first; stamping repeats one UPDATE shape thousands of times.
+    static constexpr std::size_t kPreparedKept = 16;
+    std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
 };
 
 // Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the

@@ -43,6 +43,8 @@ struct Procedure {
     std::vector<ArgType> params;
     // Returns the procedure's rows; an empty snapshot when it returns none.
     std::function<db::RecordSet(ProcedureContext&, const std::vector<db::Value>&)> body;
+    // How many of the last params a call may leave out; the body sees them as null values.
+    std::size_t optional = 0;
 };
 
 class ProcedureRegistry {

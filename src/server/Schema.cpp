@@ -42,6 +42,7 @@ void createDatabases(const std::filesystem::path& folder, bool withIndexes) {
         {
             db::sqlite::Transaction tx(c);
             for (const std::string& ddl : schemaOf(id).tables) c.exec(ddl);
+            for (const std::string& seed : schemaOf(id).seeds) c.exec(seed);
             tx.commit();
         }
         if (withIndexes) createIndexes(c, id);

@@ -26,6 +26,7 @@ struct DatabaseSchema {
     std::vector<std::string> indexes;  // CREATE INDEX statements
     std::vector<ViewDef> views;
     ProcedureRegistry procedures;
+    std::vector<std::string> seeds;  // rows a new database starts with (INSERT statements)
 
     std::optional<db::Field> computedField(std::string_view column) const;
 };

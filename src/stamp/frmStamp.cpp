@@ -297,15 +297,20 @@ void frmStamp::StampPeriod() {
     ui::BusyPointer busy;
     const std::string p = db::quoteText(period.toStdString());
     const int n = DWGrid->selectedCount();
-    for (int i = 0; i < n; ++i) {
-        const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
-        const auto text = [&](const char* field) {
-            return db::quoteText(DCtrl->field(row, field).toString());
-        };
-        common::LedgerDb().execute(
-            "UPDATE arveline.dbo.PJTRAN SET User1 = " + p + " WHERE FISCALNO = " + text("FISCALNO") +
-            " AND SYSTEM_CD = " + text("SYSTEM_CD") + " AND BATCH_ID = " + text("BATCH_ID") +
-            " AND DETAIL_NUM = " + DCtrl->field(row, "DETAIL_NUM").toString());
+    if (n > 0) {
+        const db::RecordSet& rows = DCtrl->recordSet();
+        const std::size_t fiscalNo = rows.fieldIndex("FISCALNO"), systemCd = rows.fieldIndex("SYSTEM_CD"),
+                          batchId = rows.fieldIndex("BATCH_ID"), detailNum = rows.fieldIndex("DETAIL_NUM");
+        for (int i = 0; i < n; ++i) {
+            const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
+            const auto text = [&](std::size_t field) {
+                return db::quoteText(rows.value(row, field).toString());
+            };
+            common::LedgerDb().execute(
+                "UPDATE arveline.dbo.PJTRAN SET User1 = " + p + " WHERE FISCALNO = " + text(fiscalNo) +
+                " AND SYSTEM_CD = " + text(systemCd) + " AND BATCH_ID = " + text(batchId) +
+                " AND DETAIL_NUM = " + rows.value(row, detailNum).toString());
+        }
     }
     Search();
 }

@@ -1,0 +1,156 @@
+#include "server/utility/Utility.h"
+
+namespace server::utility {
+namespace {
+
+using db::Value;
+
+// One row per open group: its visible items (Transactions), their amount (BalanceCheck) and how
+// many of them carry a period stamp (Stamped).
+std::string figuresView() {
+    return "SELECT i.RecordID, COUNT(*) AS Transactions, SUM(t.amount) AS BalanceCheck, SUM(" +
+           stampLength("t") + " > 4) AS Stamped" +
+           R"(
+  FROM StampGroup g
+  JOIN GroupItem i ON i.RecordID = g.RecordID
+  JOIN ARVELINE.PJTRAN t ON )" +
+           keyJoin("t", "i") + R"(
+ WHERE g.Status = 'O' AND i.Hidden = 0
+ GROUP BY i.RecordID)";
+}
+
+// Each visible transaction of an open group, with the columns of the accounting system's
+// transaction, of the AP record that pays for it, and the figures of its group.
+std::string readyView() {
+    return R"(SELECT p.GlobalProject AS GLOBALPROJECT, IFNULL(t.User1, '') AS PERIODSTAMP, po.LogNo AS LOGNO,
+       po.RequestNo AS REQUESTNO, t.tr_id01 AS GLOBALPO, t.tr_id02 AS INVOICENO, t.tr_id08 AS INVOICEDATE,
+       t.amount AS AMOUNT, t.tr_comment AS DESCRIPTION, t.vendor_num AS VENDORNO, v.Name AS VENDORNAME,
+       p.CIPNo AS CIPNO, t.project AS PROJECT, p.PrjDescr AS PRJDESCR, po.TRStatus AS TRSTATUS,
+       t.fiscalno AS FISCALNO, t.system_cd AS SYSTEM_CD, t.batch_id AS BATCH_ID, t.detail_num AS DETAIL_NUM,
+       po.PONumber AS PONUMBER, p.DeptID AS DEPTID, )" +
+           locatorOf("t") + R"( AS RECLOCATOR,
+       CASE WHEN t.amount = a.SumAmount THEN '*' ELSE '' END AS RECORDMARK,
+       f.Transactions, f.BalanceCheck,
+       CASE WHEN a.SumAmount = f.BalanceCheck THEN 'Balanced'
+            WHEN abs(a.SumAmount - f.BalanceCheck) <= s.VarianceThreshold THEN 'Within Threshold'
+            ELSE 'Over Threshold' END AS Status,
+       a.SumAmount - f.BalanceCheck AS Variance,
+       a.Account, a.AcctgDate AS "acctg Date", a.InvoiceDate AS "Date", a.PaidDate AS Date1,
+       a.DeptID AS AP_Dept, a.Descr AS AP_Description, a.Fund, a.Invoice, g.Invoice AS Clean_Invoice, a.Item,
+       a.JournalID AS "Journal ID", a.Line, a.LineNo AS "Line #", a.Name, a.PO, a.Project AS AP_Project,
+       a.Quantity, a.SumAmount AS "Sum Amount", a.UOM, a.Vendor, a.Voucher, a.Mark, a.Match_LVL, a.RecordID
+  FROM VW_GroupFigures f
+  JOIN StampGroup g ON g.RecordID = f.RecordID
+  JOIN APDist a ON a.RecordID = f.RecordID
+  JOIN GroupItem i ON i.RecordID = f.RecordID AND i.Hidden = 0
+  JOIN ARVELINE.PJTRAN t ON )" +
+           keyJoin("t", "i") + R"(
+  LEFT JOIN HALVERN.GlobalPO po ON po.GlobalPO = t.tr_id01
+  LEFT JOIN HALVERN.Project p ON p.Project = t.project
+  LEFT JOIN ARVELINE.Vendor v ON v.VendId = t.vendor_num
+ CROSS JOIN Setting s)";
+}
+
+void requireOpenGroup(ProcedureContext& c, const Value& id) {
+    if (countOf(c, "SELECT COUNT(*) FROM StampGroup WHERE RecordID = ?1 AND Status = 'O'", {id}) == 0)
+        c.fail("no open stamping group " + std::to_string(id.integer()));
+}
+
+// Hides (2) or brings back (1) the item of the group that the locator names.
+void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
+    requireOpenGroup(c, id);
+    const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
+    if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
+        c.fail("transaction '" + trimmed(locator) + "' is not an item of group " +
+               std::to_string(id.integer()));
+    c.run("UPDATE GroupItem SET Hidden = ?3 WHERE " + where, {id, locator, hidden});
+}
+
+void unhideAll(ProcedureContext& c, const Value& id) {
+    if (id.integer() == 0) {
+        c.run(R"(UPDATE GroupItem SET Hidden = 0
+                  WHERE Hidden = 1 AND RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O'))");
+        return;
+    }
+    requireOpenGroup(c, id);
+    c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id});
+}
+
+// Links an unlinked AP record with every transaction of its project, Solomon vendor and invoice
+// that belongs to no group yet.
+void sendToStamping(ProcedureContext& c, const Value& id) {
+    const db::RecordSet r = c.query(
+        "SELECT Switch, Clean_Invoice, SVendor, Project FROM VW_APDistUnlinked WHERE RecordID = ?1", {id});
+    if (r.rowCount() == 0) {
+        if (countOf(c, "SELECT COUNT(*) FROM APDist WHERE RecordID = ?1", {id}) == 0)
+            c.fail("unknown AP record " + std::to_string(id.integer()));
+        c.fail("AP record " + std::to_string(id.integer()) + " has been sent to group stamping already");
+    }
+    if (r.value(0, 0).integer() != 2)
+        c.fail("AP record " + std::to_string(id.integer()) + " is not ready for group stamping (Switch " +
+               std::to_string(r.value(0, 0).integer()) + ")");
+    c.run(R"(INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status, SentAt, SentBy)
+             VALUES (?1, ?2, ?3, 'O', datetime('now', 'localtime'), CLIENT_ID()))",
+          {id, r.value(0, 1), r.value(0, 2)});
+    c.run(R"(INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden, TranRow)
+             SELECT t.fiscalno, t.system_cd, t.batch_id, t.detail_num, ?1, 0, t.rowid
+               FROM ARVELINE.PJTRAN t
+              WHERE t.tr_id02 = ?2 AND t.project = ?4 AND t.vendor_num = ?3
+                AND NOT EXISTS (SELECT 1 FROM GroupItem i WHERE )" +
+              keyJoin("i", "t") + ")",
+          {id, r.value(0, 1), r.value(0, 2), r.value(0, 3)});
+}
+
+db::RecordSet switchGroupItems(ProcedureContext& c, const std::vector<Value>& a) {
+    requireMode(c, a[0], {1, 2, 3, 4});
+    switch (a[0].integer()) {
+        case 1: setHidden(c, a[1], a[2], 0); break;
+        case 2: setHidden(c, a[1], a[2], 1); break;
+        case 3: unhideAll(c, a[1]); break;
+        default: sendToStamping(c, a[1]);
+    }
+    return noRows();
+}
+
+}  // namespace
+
+// A stamping group: one AP record (its RecordID is the group's) and the project transactions
+// it pays for, by key. A transaction belongs to one group at most. TranRow, the transaction's
+// rowid when it was linked, is only a hint for speed; the key decides.
+void addGroupObjects(DatabaseSchema& s) {
+    s.tables.push_back(R"(CREATE TABLE StampGroup (
+            RecordID INTEGER  NOT NULL PRIMARY KEY,
+            Invoice  CHAR(30) NOT NULL COLLATE RTRIM,
+            SVendor  CHAR(15) NOT NULL COLLATE RTRIM,
+            Status   CHAR(1)  NOT NULL DEFAULT 'O' CHECK (Status IN ('O', 'C')),
+            SentAt   DATETIME,
+            SentBy   TEXT,
+            ClosedAt DATETIME))");
+    s.tables.push_back(R"(CREATE TABLE GroupItem (
+            fiscalno   CHAR(6)  NOT NULL COLLATE RTRIM,
+            system_cd  CHAR(2)  NOT NULL COLLATE RTRIM,
+            batch_id   CHAR(10) NOT NULL COLLATE RTRIM,
+            detail_num INTEGER  NOT NULL,
+            RecordID   INTEGER  NOT NULL,
+            Hidden     INTEGER  NOT NULL DEFAULT 0 CHECK (Hidden IN (0, 1)),
+            TranRow    INTEGER,
+            PRIMARY KEY (fiscalno, system_cd, batch_id, detail_num)) WITHOUT ROWID)");
+    s.indexes.push_back("CREATE INDEX GroupItem_RecordID ON GroupItem (RecordID, Hidden, TranRow)");
+    s.indexes.push_back("CREATE INDEX StampGroup_Open ON StampGroup (Status) WHERE Status = 'O'");
+    s.views.push_back({"VW_GroupFigures",
+                       figuresView(),
+                       {{"Transactions", db::Type::Integer, 0},
+                        {"BalanceCheck", db::Type::Decimal, db::Decimal::kMoneyScale},
+                        {"Stamped", db::Type::Integer, 0}}});
+    s.views.push_back({"VW_GroupStampReady",
+                       readyView(),
+                       {{"PERIODSTAMP", db::Type::Text, 0},
+                        {"RECLOCATOR", db::Type::Text, 0},
+                        {"RECORDMARK", db::Type::Text, 0},
+                        {"Status", db::Type::Text, 0},
+                        {"Variance", db::Type::Decimal, db::Decimal::kMoneyScale}}});
+    s.procedures.add(
+        {"SPBV_SwitchGroupItems", {ArgType::Integer, ArgType::Integer, ArgType::Text}, switchGroupItems});
+}
+
+}  // namespace server::utility

@@ -1,0 +1,47 @@
+#include "server/utility/Utility.h"
+
+namespace server::utility {
+namespace {
+
+using db::Value;
+
+// Each process (CLIENT_ID) keeps its own choices, so two clerks preparing choices at once never
+// see each other's. Choices left by a process that ended are removed after a day.
+db::RecordSet getInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a) {
+    c.run(R"(DELETE FROM InvoiceChoiceRow
+              WHERE ClientID = CLIENT_ID() OR PreparedAt < datetime('now', 'localtime', '-1 day'))");
+    c.run(R"(INSERT INTO InvoiceChoiceRow (ClientID, InvoiceToMap, GlobalProject, VendorName, PERIOD, Amount,
+                                           PreparedAt)
+             SELECT CLIENT_ID(), d.InvcNbr, IFNULL(p.GlobalProject, ''), IFNULL(v.Name, ''), MAX(d.PerPost),
+                    SUM(l.TranAmt), datetime('now', 'localtime')
+               FROM ARVELINE.APDoc d
+               JOIN ARVELINE.APTran l ON l.RefNbr = d.RefNbr
+               LEFT JOIN HALVERN.Project p ON p.Project = l.ProjectID
+               LEFT JOIN ARVELINE.Vendor v ON v.VendId = d.VendId
+              WHERE d.VendId = ?2 AND l.ProjectID = ?1 AND d.DocType = 'VO'
+              GROUP BY d.InvcNbr)",
+          {trimmed(a[0]), trimmed(a[1])});
+    return noRows();
+}
+
+}  // namespace
+
+// The Solomon invoices that an AP record of one project and Solomon vendor may be mapped to.
+void addInvoiceChoiceObjects(DatabaseSchema& s) {
+    s.tables.push_back(R"(CREATE TABLE InvoiceChoiceRow (
+            ClientID      TEXT     NOT NULL,
+            InvoiceToMap  CHAR(30) NOT NULL COLLATE RTRIM,
+            GlobalProject CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
+            VendorName    CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
+            PERIOD        CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
+            Amount        MONEY    NOT NULL DEFAULT 0,
+            PreparedAt    DATETIME NOT NULL,
+            PRIMARY KEY (ClientID, InvoiceToMap)) WITHOUT ROWID)");
+    s.views.push_back({"InvoiceChoice",
+                       R"(SELECT InvoiceToMap, GlobalProject, VendorName, PERIOD, Amount
+                            FROM InvoiceChoiceRow WHERE ClientID = CLIENT_ID())",
+                       {}});
+    s.procedures.add({"SPBV_GetInvoiceMapping", {ArgType::Text, ArgType::Text}, getInvoiceMapping});
+}
+
+}  // namespace server::utility

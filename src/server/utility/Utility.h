@@ -1,0 +1,50 @@
+#pragma once
+
+#include "db/RecordSet.h"
+#include "db/Value.h"
+#include "server/Procedures.h"
+#include "server/Schema.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The utility database VESK_UTIL, one file per area; each adds its tables, indexes, views and
+// procedures to the schema. docs/server.md describes the whole.
+namespace server::utility {
+
+void addSettings(DatabaseSchema& s);
+void addVendorObjects(DatabaseSchema& s);
+void addApDistObjects(DatabaseSchema& s);
+void addInvoiceChoiceObjects(DatabaseSchema& s);
+void addGroupObjects(DatabaseSchema& s);
+void addStampObjects(DatabaseSchema& s);
+void addResyncObjects(DatabaseSchema& s);
+void addBatchObjects(DatabaseSchema& s);
+void addStatusObjects(DatabaseSchema& s);
+void addJournalObjects(DatabaseSchema& s);
+
+// Views that several objects read: VW_GroupFigures (one row per open group: its visible items,
+// their amount, how many carry a period) and VW_GLJMarked (the journal records a GL journal batch
+// takes).
+
+// SQL shared by several objects.
+// A group item (alias i) and its project transaction (alias t) share the transaction's key.
+std::string keyJoin(std::string_view t, std::string_view i);
+// The length of a transaction's period stamp without surrounding blanks; null counts as empty.
+std::string stampLength(std::string_view t);
+// The same transaction locator as VW_BV_GETTRANS's RECLOCATOR.
+std::string locatorOf(std::string_view t);
+
+// Procedure helpers.
+std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params = {});
+void requireMode(ProcedureContext& c, const db::Value& mode, std::initializer_list<int> known);
+// A text argument without surrounding blanks.
+std::string trimmed(const db::Value& text);
+inline db::RecordSet noRows() {
+    return {};
+}
+
+}  // namespace server::utility

@@ -1,0 +1,74 @@
+#include "server/utility/Utility.h"
+
+namespace server::utility {
+namespace {
+
+using db::Value;
+
+// Automatic pairs are made again from scratch; manual ones (a pair or a deliberate "no vendor")
+// stay. An equal vendor id wins over an equal name; a name shared by two Solomon vendors maps to
+// neither.
+void mapAutomatically(ProcedureContext& c) {
+    c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL WHERE MapSource IS NOT 'M'");
+    c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = v.VendId, MapSource = 'A'
+               FROM ARVELINE.Vendor v
+              WHERE v.VendId = MasterVendor.AP_VendorShortID AND MasterVendor.MapSource IS NULL)");
+    c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = n.VendId, MapSource = 'A'
+               FROM (SELECT upper(trim(Name)) AS NameKey, MIN(VendId) AS VendId
+                       FROM ARVELINE.Vendor GROUP BY 1 HAVING COUNT(*) = 1) n
+              WHERE n.NameKey = upper(trim(MasterVendor.AP_VendorName)) AND MasterVendor.MapSource IS NULL)");
+}
+
+void requireApVendor(ProcedureContext& c, const std::string& shortId) {
+    if (countOf(c, "SELECT COUNT(*) FROM MasterVendor WHERE AP_VendorShortID = ?1", {shortId}) == 0)
+        c.fail("unknown AP vendor '" + shortId + "'");
+}
+
+db::RecordSet updateVendorMap(ProcedureContext& c, const std::vector<Value>& a) {
+    requireMode(c, a[0], {1, 2, 3, 4});
+    const std::string apVendor = trimmed(a[1]);
+    const std::string solomonVendor = trimmed(a[2]);
+    switch (a[0].integer()) {
+        case 1: c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL"); break;
+        case 2: mapAutomatically(c); break;
+        case 3:
+            requireApVendor(c, apVendor);
+            if (countOf(c, "SELECT COUNT(*) FROM ARVELINE.Vendor WHERE VendId = ?1", {solomonVendor}) == 0)
+                c.fail("unknown Solomon vendor '" + solomonVendor + "'");
+            c.run("UPDATE MasterVendor SET Sol4_VendorID = ?2, MapSource = 'M' WHERE AP_VendorShortID = ?1",
+                  {apVendor, solomonVendor});
+            break;
+        default:
+            requireApVendor(c, apVendor);
+            c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = 'M' WHERE AP_VendorShortID = ?1",
+                  {apVendor});
+    }
+    return noRows();
+}
+
+}  // namespace
+
+// The AP vendors and the Solomon vendor each one is paid as.
+void addVendorObjects(DatabaseSchema& s) {
+    s.tables.push_back(R"(CREATE TABLE MasterVendor (
+            AP_VendorID      CHAR(10) NOT NULL PRIMARY KEY COLLATE RTRIM,
+            AP_VendorShortID CHAR(10) NOT NULL UNIQUE COLLATE RTRIM,
+            AP_VendorName    CHAR(60) NOT NULL COLLATE RTRIM,
+            Sol4_VendorID    CHAR(15) COLLATE RTRIM,
+            MapSource        CHAR(1)  CHECK (MapSource IN ('A', 'M'))))");
+    s.views.push_back({"VW_MasterVendorMap",
+                       R"(SELECT m.AP_VendorName, m.AP_VendorID, m.AP_VendorShortID,
+                                 IFNULL(v.Name, '') AS Sol4_VendorName,
+                                 IFNULL(v.VendId, '00000') AS Sol4_VendorID,
+                                 IFNULL(m.MapSource, '') AS MapSource
+                            FROM MasterVendor m
+                            LEFT JOIN ARVELINE.Vendor v ON v.VendId = m.Sol4_VendorID)",
+                       {{"Sol4_VendorName", db::Type::Text, 0},
+                        {"Sol4_VendorID", db::Type::Text, 0},
+                        {"MapSource", db::Type::Text, 0}}});
+    s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM ARVELINE.Vendor", {}});
+    s.procedures.add(
+        {"SPBV_UpdateVendorMap", {ArgType::Integer, ArgType::Text, ArgType::Text}, updateVendorMap});
+}
+
+}  // namespace server::utility
