@@ -77,7 +77,7 @@ double runChild(const std::vector<std::string>& args) {
 void startup(bench::Context& context) {
     const std::string server = "sqlite:" + context.demoServer(1'000'000).string();
     std::vector<double> ours, bare;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 21; ++i) {
         ours.push_back(runChild({"bovanel-bench", "--child", "startup-bovanel", server}));
         bare.push_back(runChild({"bovanel-bench", "--child", "startup-bare"}));
     }

@@ -32,7 +32,7 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
                                  const DatabaseSchema& schema)
-    : id_(id), schema_(schema) {
+    : id_(id), folder_(folder), schema_(schema) {
     const auto path = fileOf(folder, id);
     if (!std::filesystem::exists(path))
         throw db::Error("Cannot open database \"" + std::string(nameOf(id)) + "\": " + path.string() +
@@ -40,14 +40,21 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
     connection_ = db::sqlite::Connection::open(path.string(), false);
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
+}
+
+void EmbeddedSession::ensureReady() {
+    if (ready_) return;
     registerFunctions(connection_.get());
+    std::string ddl;
     for (DatabaseId other : kAllDatabases) {
-        if (other == id) continue;
+        if (other == id_) continue;
         connection_.prepare("ATTACH DATABASE ?1 AS " + std::string(nameOf(other)))
-            .bind(1, fileOf(folder, other).string())
+            .bind(1, fileOf(folder_, other).string())
             .step();
     }
-    for (const ViewDef& v : schema_.views) connection_.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+    for (const ViewDef& v : schema_.views) ddl += "CREATE TEMP VIEW " + v.name + " AS " + v.select + ";\n";
+    connection_.exec("BEGIN;\n" + ddl + "COMMIT;");
+    ready_ = true;
 }
 
 void EmbeddedSession::setQueryTimeout(int seconds) {
@@ -122,6 +129,7 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
 }
 
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
+    ensureReady();
     if (const auto call = parseCall(sql)) return runCall(*call);
     std::vector<db::Value> values;
     const std::string text = translate(sql, id_, &values);

@@ -36,16 +36,21 @@ public:
     Result run(std::string_view sql);
 
 private:
+    // The other databases, the functions and the views come in at the first statement: start-up
+    // opens four handles, and most wait a while before their first use.
+    void ensureReady();
     Result runCall(const Call& call);
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
     DatabaseId id_;
+    std::filesystem::path folder_;
     const DatabaseSchema& schema_;
     db::sqlite::Connection connection_;
     // Most recently used first; stamping repeats one UPDATE shape thousands of times.
     static constexpr std::size_t kPreparedKept = 16;
     std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
+    bool ready_ = false;
 };
 
 // Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the
