@@ -15,6 +15,16 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     // Rows are never measured, whatever their number.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fitRowsToFont();
+}
+
+void GridView::fitRowsToFont() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void GridView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) fitRowsToFont();
+    QTableView::changeEvent(event);
 }
 
 void GridView::setRowSelection(RowSelection kind) {

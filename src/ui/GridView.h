@@ -24,10 +24,14 @@ public:
     void keyboardSearch(const QString&) override {}
 
 protected:
+    // Rows as high as a line of the grid's font, as a list of figures reads best.
+    void changeEvent(QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
 private:
+    void fitRowsToFont();
+
     RowSelection kind_ = RowSelection::Several;
 };
 
