@@ -43,21 +43,27 @@ Globals& globals() {
     return g;
 }
 
+namespace {
+
+template <class Handle>
+Handle& openHandle(const std::unique_ptr<Handle>& handle, const char* name) {
+    if (!handle) throw db::Error(std::string("Object variable not set: ") + name);
+    return *handle;
+}
+
+}  // namespace
+
 db::Database& SourceDb() {
-    if (!globals().SourceDb) throw db::Error("Object variable not set: SourceDb");
-    return *globals().SourceDb;
+    return openHandle(globals().SourceDb, "SourceDb");
 }
 db::Database& LedgerDb() {
-    if (!globals().LedgerDb) throw db::Error("Object variable not set: LedgerDb");
-    return *globals().LedgerDb;
+    return openHandle(globals().LedgerDb, "LedgerDb");
 }
 db::Database& UtilityDb() {
-    if (!globals().UtilityDb) throw db::Error("Object variable not set: UtilityDb");
-    return *globals().UtilityDb;
+    return openHandle(globals().UtilityDb, "UtilityDb");
 }
 db::Connection& UtilityConnection() {
-    if (!globals().UtilityConnection) throw db::Error("Object variable not set: UtilityConnection");
-    return *globals().UtilityConnection;
+    return openHandle(globals().UtilityConnection, "UtilityConnection");
 }
 
 std::string UtilityConnectionString(const Globals& g) {
