@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -229,7 +230,6 @@ bool frmStamp::Load() {
         common::CloseDatabases();
         return false;
     }
-    loaded_ = true;
     return true;
 }
 
@@ -252,7 +252,12 @@ void frmStamp::SetupDWGrid() {
 void frmStamp::RefreshData() {
     ui::BusyPointer busy;
     const bool showStamped = chkStamped->isChecked();
-    DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)));
+    {
+        // Binding puts the grid on the first row; only the user's own moves select rows and fill
+        // the information line.
+        const QScopedValueRollback rebinding(rebinding_, true);
+        DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)));
+    }
     ui::Dialogs::instance().processEvents();
     const std::int32_t count = common::CountRecords(common::SourceDb(), query_.countStatement(showStamped));
     DWGrid->setEnabled(count != 0);
@@ -341,6 +346,7 @@ void frmStamp::DWGrid_HeadClick(int column) {
 }
 
 void frmStamp::DWGrid_RowColChange() {
+    if (rebinding_) return;
     if (DWGrid->row() < 0) {
         for (int i : {2, 4, 6}) Label[i]->clear();
     } else if (DCtrl->hasRecordSet()) {

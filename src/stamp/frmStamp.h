@@ -66,5 +66,5 @@ private:
     void showSelectionCount();
 
     TransactionQuery query_;
-    bool loaded_ = false;
+    bool rebinding_ = false;
 };

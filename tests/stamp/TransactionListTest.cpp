@@ -149,6 +149,9 @@ TEST_F(StampWindow, ShowsTheColumnsInTheirFormats) {
 TEST_F(StampWindow, MovingTheCurrentCellSelectsRowsAndShowsTheInformationLine) {
     click(window->chkStamped);
     search("GPO-1");
+    // A query alone moves nobody onto a row: the patterns stay on show.
+    EXPECT_EQ(label(2), "125000-xxxx");
+    EXPECT_EQ(label(4), "yy-xxx");
     clickRow(1);
     EXPECT_EQ(label(10), "1");
     EXPECT_EQ(label(2), " 125000-0101");
