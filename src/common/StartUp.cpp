@@ -1,5 +1,7 @@
 #include "common/Common.h"
 
+#include "common/Period.h"
+
 #include "db/ConnectString.h"
 #include "db/Error.h"
 #include "db/odbc/DataSource.h"
@@ -14,12 +16,6 @@ namespace common {
 namespace {
 
 constexpr char kAttributeSeparator = '\r';
-
-std::string trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
@@ -93,7 +89,7 @@ std::string DatabaseConnect(const std::string& dsn, const Globals& g, std::strin
 bool StartUp(const std::string& commandLine, const std::string& appFolder) {
     Globals& g = globals();
     g.AppFolder = appFolder;
-    g.ServerName = trimBlanks(commandLine);
+    g.ServerName = TrimBlanks(QString::fromStdString(commandLine)).toStdString();
     g.SourceDsn = text(DsnBaseName) + "_01";
     g.SourceDsnDescription = "HALVERN " + g.SourceDsn;
     g.LedgerDsn = text(DsnBaseName) + "_02";

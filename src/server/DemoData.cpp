@@ -56,29 +56,22 @@ void insertWorld(Connection& halvern, Connection& ledger, const DemoWorld& w, De
     Statement pjproj =
         ledger.prepare("INSERT INTO PJPROJ (project, project_desc, status_pa, start_date) VALUES (?,?,?,?)");
     for (const auto& p : w.projects) {
-        project.bindAll({p.id, p.cip, p.description, p.globalProject, p.dept}).step();
-        project.reset();
-        pjproj
-            .bindAll(
-                {p.id, p.description, r.chance(0.9) ? "A" : "I",
-                 db::Date::fromYmd(2000 + std::stoi(p.id.substr(0, 2)), r.between(1, 12), r.between(1, 28))})
-            .step();
-        pjproj.reset();
+        project.run({p.id, p.cip, p.description, p.globalProject, p.dept});
+        pjproj.run(
+            {p.id, p.description, r.chance(0.9) ? "A" : "I",
+             db::Date::fromYmd(2000 + std::stoi(p.id.substr(0, 2)), r.between(1, 12), r.between(1, 28))});
     }
     Statement vendor = ledger.prepare("INSERT INTO Vendor (VendId, Name, Status) VALUES (?,?,?)");
     for (const auto& v : w.vendors) {
-        vendor.bindAll({v.id, v.name, "A"}).step();
-        vendor.reset();
+        vendor.run({v.id, v.name, "A"});
     }
     Statement po = halvern.prepare(
         "INSERT INTO GlobalPO (GlobalPO, RequestNo, TRStatus, LogNo, PONumber, Project, VendorNo, IssueDate) "
         "VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& g : w.globalPOs) {
-        po.bindAll({g.number, g.request, g.trStatus, g.log, g.poNumber, w.projects[g.project].id,
-                    w.vendors[g.vendor].id,
-                    db::Date::fromYmd(r.between(2001, 2026), r.between(1, 12), r.between(1, 28))})
-            .step();
-        po.reset();
+        po.run({g.number, g.request, g.trStatus, g.log, g.poNumber, w.projects[g.project].id,
+                w.vendors[g.vendor].id,
+                db::Date::fromYmd(r.between(2001, 2026), r.between(1, 12), r.between(1, 28))});
     }
 }
 
@@ -146,16 +139,14 @@ std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& 
         // A new table numbers its rows from 1 in the order they come.
         if (std::string_view(system) == "AP")
             run.keys.push_back({fiscal, batchId, detail, static_cast<std::int64_t>(i) + 1});
-        tr.bindAll({fiscal, system, batchId, detail, r.pick(kAccounts),
-                    db::Decimal{amount, db::Decimal::kMoneyScale},
-                    db::Decimal{static_cast<std::int64_t>(r.between(0, 5000)) * 25, 2}, project.id,
-                    "T" + pad(r.below(40), 2), date, comment, vendor.id, "V" + pad(r.below(1000000), 7),
-                    r.chance(0.04) ? std::string() : g.number, run.invoice,
-                    db::Date{date.days - r.between(0, 45)}, stamp,
-                    db::DateTime{std::int64_t{date.days} * 86'400'000'000LL +
-                                 static_cast<std::int64_t>(r.below(86'400)) * 1'000'000LL}})
-            .step();
-        tr.reset();
+        tr.run({fiscal, system, batchId, detail, r.pick(kAccounts),
+                db::Decimal{amount, db::Decimal::kMoneyScale},
+                db::Decimal{static_cast<std::int64_t>(r.between(0, 5000)) * 25, 2}, project.id,
+                "T" + pad(r.below(40), 2), date, comment, vendor.id, "V" + pad(r.below(1000000), 7),
+                r.chance(0.04) ? std::string() : g.number, run.invoice,
+                db::Date{date.days - r.between(0, 45)}, stamp,
+                db::DateTime{std::int64_t{date.days} * 86'400'000'000LL +
+                             static_cast<std::int64_t>(r.below(86'400)) * 1'000'000LL}});
     }
     if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) runs.push_back(run);
     return runs;

@@ -17,21 +17,18 @@ const std::vector<std::string> kGlAccounts = {"1590-00", "2010-00", "2150-00",
 void loadLists(Connection& utility, const DemoWorld& w) {
     Statement csi = utility.prepare("INSERT INTO CSICode (CSI_Code, Description) VALUES (?,?)");
     for (const auto& [code, description] : demoCsiCodes()) {
-        csi.bindAll({code, description}).step();
-        csi.reset();
+        csi.run({code, description});
     }
     Statement vendor = utility.prepare("INSERT INTO GLVendor (Vendor_ID, Vendor_Name) VALUES (?,?)");
     const std::size_t fromSolomon = std::min<std::size_t>(w.vendors.size(), 20);
     for (std::size_t k = 0; k < fromSolomon; ++k) {
-        vendor.bindAll({w.vendors[k].id, w.vendors[k].name}).step();
-        vendor.reset();
+        vendor.run({w.vendors[k].id, w.vendors[k].name});
     }
     for (const auto& [id, name] :
          std::vector<std::pair<std::string, std::string>>{{"U0001", "O'Neil Utilities"},
                                                           {"U0002", "City Water Department"},
                                                           {"PAYROLL", "Payroll Clearing"}}) {
-        vendor.bindAll({id, name}).step();
-        vendor.reset();
+        vendor.run({id, name});
     }
 }
 
@@ -48,8 +45,7 @@ std::vector<std::string> loadCodes(Connection& utility, const DemoWorld& w, cons
         const Value csi = r.chance(0.7) ? r.pick(demoCsiCodes()).first : "None";
         const Value vendor =
             r.chance(0.5) ? w.vendors[r.below(std::min<std::size_t>(w.vendors.size(), 20))].id : "";
-        add.bindAll({ids.back(), code, csi, vendor}).step();
-        add.reset();
+        add.run({ids.back(), code, csi, vendor});
     }
     return ids;
 }
@@ -103,12 +99,10 @@ void loadJournal(Connection& utility, const DemoWorld& world, const DemoOptions&
         const std::int64_t amount = r.between(1000, 2500000) * 100;
         const bool earlier = e < entries / 3;
         for (int line = 1; line <= 2; ++line) {
-            add.bindAll({static_cast<std::int64_t>(++row), date, journal, static_cast<std::int64_t>(e + 1),
-                         line, r.pick(kGlAccounts), "110", project.dept, project.id,
-                         Decimal::money(line == 1 ? amount : 0), Decimal::money(line == 2 ? amount : 0),
-                         earlier ? 1 : 0})
-                .step();
-            add.reset();
+            add.run({static_cast<std::int64_t>(++row), date, journal, static_cast<std::int64_t>(e + 1), line,
+                     r.pick(kGlAccounts), "110", project.dept, project.id,
+                     Decimal::money(line == 1 ? amount : 0), Decimal::money(line == 2 ? amount : 0),
+                     earlier ? 1 : 0});
         }
     }
 }

@@ -55,12 +55,10 @@ void loadVendors(Connection& utility, const DemoWorld& w) {
         const std::string name = apName(w, k);
         Value sol4 = v.id, source = shortId == v.id ? "A" : "M";
         if (unmapped(k)) sol4 = source = Value();
-        add.bindAll({"AP" + pad(k + 1, 6), shortId, name, sol4, source}).step();
-        add.reset();
+        add.run({"AP" + pad(k + 1, 6), shortId, name, sol4, source});
     }
     for (std::size_t k = 0; k < kApOnlyVendors.size(); ++k) {
-        add.bindAll({"AP9" + pad(k + 1, 5), "8" + pad(k + 1, 4), kApOnlyVendors[k], Value(), Value()}).step();
-        add.reset();
+        add.run({"AP9" + pad(k + 1, 5), "8" + pad(k + 1, 4), kApOnlyVendors[k], Value(), Value()});
     }
 }
 
@@ -122,15 +120,11 @@ void loadSolomonInvoices(Connection& ledger, const DemoWorld& w, const std::vect
         std::int64_t total = 0;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             total += lines[n].second;
-            line.bindAll({refNbr, static_cast<int>(n + 1), lines[n].first, "2010-00",
-                          Decimal::money(lines[n].second)})
-                .step();
-            line.reset();
+            line.run({refNbr, static_cast<int>(n + 1), lines[n].first, "2010-00",
+                      Decimal::money(lines[n].second)});
         }
-        doc.bindAll({refNbr, vendor, invoice, db::Date{date.days - r.between(0, 20)}, periodOf(date),
-                     Decimal::money(total)})
-            .step();
-        doc.reset();
+        doc.run({refNbr, vendor, invoice, db::Date{date.days - r.between(0, 20)}, periodOf(date),
+                 Decimal::money(total)});
     };
     for (const InvoiceRun& run : runs) {
         const auto& g = w.globalPOs[run.po];
@@ -185,43 +179,38 @@ void loadRecords(Connection& utility, const DemoWorld& w, const std::vector<Invo
         const std::string poNumber = po ? g.poNumber : "";
         for (int copy = 0; copy < (p.duplicate ? 2 : 1); ++copy) {
             ++id;
-            rec.bindAll({id,
-                         r.pick(kApAccounts),
-                         run.date,
-                         db::Date{run.date.days - r.between(0, 30)},
-                         r.chance(0.1) ? Value() : Value(db::Date{run.date.days + r.between(5, 45)}),
-                         project.dept,
-                         r.pick(kApLines) + " " + run.invoice,
-                         r.pick(kFunds),
-                         invoice,
-                         upper(invoice),
-                         item ? "EQ-" + digits(r, 4) : "",
-                         "APJ" + pad(static_cast<std::size_t>(id) % 90000, 6),
-                         1,
-                         copy + 1,
-                         apName(w, g.vendor),
-                         poNumber,
-                         project.id,
-                         Decimal{item ? r.between(1, 40) * 100 : 100, 2},
-                         Decimal::money(p.amount),
-                         item ? "EA" : "LS",
-                         "AP" + pad(g.vendor + 1, 6),
-                         "AV" + pad(static_cast<std::size_t>(id), 7)})
-                .step();
-            rec.reset();
+            rec.run({id,
+                     r.pick(kApAccounts),
+                     run.date,
+                     db::Date{run.date.days - r.between(0, 30)},
+                     r.chance(0.1) ? Value() : Value(db::Date{run.date.days + r.between(5, 45)}),
+                     project.dept,
+                     r.pick(kApLines) + " " + run.invoice,
+                     r.pick(kFunds),
+                     invoice,
+                     upper(invoice),
+                     item ? "EQ-" + digits(r, 4) : "",
+                     "APJ" + pad(static_cast<std::size_t>(id) % 90000, 6),
+                     1,
+                     copy + 1,
+                     apName(w, g.vendor),
+                     poNumber,
+                     project.id,
+                     Decimal{item ? r.between(1, 40) * 100 : 100, 2},
+                     Decimal::money(p.amount),
+                     item ? "EA" : "LS",
+                     "AP" + pad(g.vendor + 1, 6),
+                     "AV" + pad(static_cast<std::size_t>(id), 7)});
         }
         const std::int64_t first = id - (p.duplicate ? 1 : 0);
         if (p.fate == Fate::InvoiceDiffers && r.chance(0.4)) {
-            map.bindAll({first, run.invoice}).step();
-            map.reset();
+            map.run({first, run.invoice});
         }
         if (p.fate == Fate::Linked) {
-            group.bindAll({first, run.invoice, w.vendors[g.vendor].id}).step();
-            group.reset();
+            group.run({first, run.invoice, w.vendors[g.vendor].id});
             for (const InvoiceRun::Key& k : run.keys) {
                 const bool hidden = p.extraItem && &k == &run.keys.back();
-                link.bindAll({k.fiscal, k.batch, k.detail, first, k.rowid, hidden ? 1 : 0}).step();
-                link.reset();
+                link.run({k.fiscal, k.batch, k.detail, first, k.rowid, hidden ? 1 : 0});
             }
         }
         if (po) {
@@ -235,8 +224,7 @@ void loadRecords(Connection& utility, const DemoWorld& w, const std::vector<Invo
     for (const auto& [key, c] : commitments) {
         const std::int64_t committed = c.charged / 10000 * r.between(100, 150) / 100 * 10000;
         const std::string csi = r.chance(0.15) ? "None" : r.pick(demoCsiCodes()).first;
-        commit.bindAll({key.first, key.second, c.vendor, csi, Decimal::money(committed)}).step();
-        commit.reset();
+        commit.run({key.first, key.second, c.vendor, csi, Decimal::money(committed)});
     }
 }
 

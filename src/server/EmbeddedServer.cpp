@@ -45,13 +45,13 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
 void EmbeddedSession::ensureReady() {
     if (ready_) return;
     registerFunctions(connection_.get());
-    std::string ddl;
     for (DatabaseId other : kAllDatabases) {
         if (other == id_) continue;
         connection_.prepare("ATTACH DATABASE ?1 AS " + std::string(nameOf(other)))
             .bind(1, fileOf(folder_, other).string())
             .step();
     }
+    std::string ddl;
     for (const ViewDef& v : schema_.views) ddl += "CREATE TEMP VIEW " + v.name + " AS " + v.select + ";\n";
     connection_.exec("BEGIN;\n" + ddl + "COMMIT;");
     ready_ = true;
@@ -111,18 +111,8 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
     } else if (hit != prepared_.begin()) {
         prepared_.splice(prepared_.begin(), prepared_, hit);
     }
-    db::sqlite::Statement& s = prepared_.front().second;
-    s.reset();
-    s.bindAll(values);
     const auto before = sqlite3_total_changes64(connection_.get());
-    try {
-        while (s.step()) {
-        }
-    } catch (...) {
-        s.reset();
-        throw;
-    }
-    s.reset();
+    prepared_.front().second.run(values);
     Result result;
     result.changed = sqlite3_total_changes64(connection_.get()) - before;
     return result;
@@ -145,8 +135,7 @@ EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
             result.rows = db::sqlite::readRecordSet(s, computed);
             result.hasRows = true;
         } else {
-            while (s.step()) {
-            }
+            s.run({});
         }
         if (!sqlite3_stmt_readonly(s.get()))
             result.changed =

@@ -51,7 +51,8 @@ DatabaseSchema halvernSchema() {
                t.detail_num    AS DETAIL_NUM,
                g.PONumber      AS PONUMBER,
                p.DeptID        AS DEPTID,
-               t.fiscalno || '|' || t.system_cd || '|' || t.batch_id || '|' || t.detail_num AS RECLOCATOR,
+               )" + locatorOf("t") +
+                    R"( AS RECLOCATOR,
                t.acct          AS ACCT,
                t.pjt_entity    AS PJT_ENTITY,
                t.trans_date    AS TRANSDATE,

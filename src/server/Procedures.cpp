@@ -5,10 +5,7 @@
 namespace server {
 
 long long ProcedureContext::run(std::string_view sql, const std::vector<db::Value>& params) {
-    db::sqlite::Statement s = connection_.prepare(sql);
-    s.bindAll(params);
-    while (s.step()) {
-    }
+    connection_.prepare(sql).run(params);
     return connection_.changes();
 }
 

@@ -13,6 +13,12 @@ std::optional<db::Field> DatabaseSchema::computedField(std::string_view column) 
     return std::nullopt;
 }
 
+std::string locatorOf(std::string_view t) {
+    const std::string a(t);
+    return a + ".fiscalno || '|' || " + a + ".system_cd || '|' || " + a + ".batch_id || '|' || " + a +
+           ".detail_num";
+}
+
 const DatabaseSchema& schemaOf(DatabaseId id) {
     static const DatabaseSchema halvern = halvernSchema();
     static const DatabaseSchema arveline = arvelineSchema();

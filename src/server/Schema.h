@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -32,6 +33,10 @@ struct DatabaseSchema {
 };
 
 const DatabaseSchema& schemaOf(DatabaseId id);
+
+// A project transaction's locator (RECLOCATOR): its key in one text, from the columns of the
+// transaction table under alias t.
+std::string locatorOf(std::string_view t);
 
 // Each database's own part, one source file each.
 DatabaseSchema halvernSchema();

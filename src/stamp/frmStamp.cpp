@@ -121,7 +121,8 @@ void frmStamp::buildControls() {
     DWGrid->setObjectName("DWGrid");
     DWGrid->setRowSelection(ui::RowSelection::Several);
     std::vector<ui::GridColumn> columns;
-    for (const ListColumn& c : kColumns) columns.emplace_back(c.caption, c.field, c.width);
+    // The grid's stored layout binds each column to its field; SetupDWGrid gives captions and widths.
+    for (const ListColumn& c : kColumns) columns.emplace_back(QString(), c.field);
     DWGrid->setColumns(std::move(columns));
     DWGrid->setDataSource(DCtrl);
 
@@ -220,7 +221,7 @@ bool frmStamp::Load() {
         SetupDWGrid();
         DWGrid->setScrollBars(ui::ScrollBars::None);
         DWGrid->setEnabled(false);
-        while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+        emptySelection();
         Label[10]->setText("0");
         Label[9]->setText("0");
         Label[10]->repaint();
@@ -262,7 +263,7 @@ void frmStamp::RefreshData() {
     const std::int32_t count = common::CountRecords(common::SourceDb(), query_.countStatement(showStamped));
     DWGrid->setEnabled(count != 0);
     DWGrid->setScrollBars(count != 0 ? ui::ScrollBars::Both : ui::ScrollBars::None);
-    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+    emptySelection();
     DWGrid->refresh();
     Label[10]->setText(QString::number(DWGrid->selectedCount()));
     Label[9]->setText(QString::number(count));
@@ -321,8 +322,12 @@ void frmStamp::StampPeriod() {
 }
 
 void frmStamp::ClearSelect() {
-    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
+    emptySelection();
     showSelectionCount();
+}
+
+void frmStamp::emptySelection() {
+    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
 }
 
 void frmStamp::optType_Click(int index) {

@@ -57,6 +57,7 @@ private:
     void Search();
     void StampPeriod();
     void ClearSelect();
+    void emptySelection();
     void optType_Click(int index);
     void optFindBy_Click(int index);
     void TBox0_GotFocus();

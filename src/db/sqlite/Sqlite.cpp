@@ -128,6 +128,19 @@ bool Statement::step() {
     failWith(sqlite3_db_handle(get()));
 }
 
+void Statement::run(const std::vector<Value>& values) {
+    reset();
+    try {
+        bindAll(values);
+        while (step()) {
+        }
+    } catch (...) {
+        reset();
+        throw;
+    }
+    reset();
+}
+
 void Statement::reset() {
     sqlite3_reset(get());
     sqlite3_clear_bindings(get());

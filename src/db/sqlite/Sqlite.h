@@ -38,6 +38,9 @@ public:
     // One step: true while a row is available.
     bool step();
     void reset();
+    // Binds the values, steps to the end and resets, also after a failure, so that the statement
+    // holds no lock and is ready for its next values.
+    void run(const std::vector<Value>& values);
 
     int columnCount() const { return sqlite3_column_count(get()); }
     bool isNull(int col) const { return sqlite3_column_type(get(), col) == SQLITE_NULL; }

@@ -12,12 +12,6 @@ std::string stampLength(std::string_view t) {
     return "length(trim(IFNULL(" + std::string(t) + ".User1, '')))";
 }
 
-std::string locatorOf(std::string_view t) {
-    const std::string a(t);
-    return a + ".fiscalno || '|' || " + a + ".system_cd || '|' || " + a + ".batch_id || '|' || " + a +
-           ".detail_num";
-}
-
 std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params) {
     const db::Value v = c.scalar(sql, params);
     return v.isNull() ? 0 : v.integer();

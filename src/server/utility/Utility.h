@@ -35,8 +35,6 @@ void addJournalObjects(DatabaseSchema& s);
 std::string keyJoin(std::string_view t, std::string_view i);
 // The length of a transaction's period stamp without surrounding blanks; null counts as empty.
 std::string stampLength(std::string_view t);
-// The same transaction locator as VW_BV_GETTRANS's RECLOCATOR.
-std::string locatorOf(std::string_view t);
 
 // Procedure helpers.
 std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params = {});
