@@ -47,7 +47,7 @@ const std::filesystem::path& Context::demoServer(std::size_t rows) {
     // BOVANEL_BENCH_DATA keeps the servers between runs; a server there is used as it stands.
     const char* kept = std::getenv("BOVANEL_BENCH_DATA");
     const auto path = (kept ? std::filesystem::path(kept) : work_) / ("server-" + std::to_string(rows));
-    if (!kept || !std::filesystem::exists(server::fileOf(path, server::DatabaseId::Utility))) {
+    if (!kept || !std::filesystem::exists(server::serverFile(path))) {
         std::cerr << "creating a demo server with " << rows << " transactions...\n";
         std::filesystem::remove_all(path);
         server::createDemoServer(path, {rows, 20011});

@@ -41,20 +41,18 @@ struct Ready {
 // The ready rows in rowid order.
 std::vector<Ready> buildServer(const std::filesystem::path& folder) {
     server::createDatabases(folder, false);
-    Connection ledger = Connection::open(server::fileOf(folder, DatabaseId::Arveline).string(), false);
-    Connection utility = Connection::open(server::fileOf(folder, DatabaseId::Utility).string(), false);
-    for (Connection* c : {&ledger, &utility})
-        c->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
-    Statement tr = ledger.prepare(
+    Connection c = Connection::open(server::serverFile(folder).string(), false);
+    c.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
+    Statement tr = c.prepare(
         "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, amount, project, vendor_num, "
         "tr_id02, User1) "
         "VALUES (?,?,?,?,?,?,?,?,?)");
-    Statement item = utility.prepare(
+    Statement item = c.prepare(
         "INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, TranRow) "
         "VALUES (?,?,?,?,?,?)");
-    Statement record = utility.prepare("INSERT INTO APDist (RecordID, SumAmount) VALUES (?,?)");
+    Statement record = c.prepare("INSERT INTO APDist (RecordID, SumAmount) VALUES (?,?)");
     Statement group =
-        utility.prepare("INSERT INTO StampGroup (RecordID, Invoice, SVendor) VALUES (?, 'INV', '10001')");
+        c.prepare("INSERT INTO StampGroup (RecordID, Invoice, SVendor) VALUES (?, 'INV', '10001')");
     server::DemoRandom random(7);
     std::vector<Ready> ready;
     std::int64_t groupSum = 0;
@@ -84,10 +82,9 @@ std::vector<Ready> buildServer(const std::filesystem::path& folder) {
         group.reset();
         groupSum = 0;
     }
-    for (Connection* c : {&ledger, &utility}) c->exec("COMMIT");
-    server::createIndexes(ledger, DatabaseId::Arveline);
-    server::createIndexes(utility, DatabaseId::Utility);
-    for (Connection* c : {&ledger, &utility}) c->exec("PRAGMA journal_mode=WAL; ANALYZE");
+    c.exec("COMMIT");
+    server::createIndexes(c);
+    c.exec("PRAGMA journal_mode=WAL; ANALYZE");
     return ready;
 }
 
@@ -118,7 +115,7 @@ bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
     const auto folder = context.work() / "group-stamp";
     const std::vector<Ready> rows = buildServer(folder);
     server::EmbeddedSession utility(folder, DatabaseId::Utility);
-    Connection ledger = Connection::open(server::fileOf(folder, DatabaseId::Arveline).string(), false);
+    Connection ledger = Connection::open(server::serverFile(folder).string(), false);
     ledger.exec(server::kConnectionSettings);
     const Value period = "202401";
     std::vector<double> stamp, stampFloor, rollback, rollbackFloor;

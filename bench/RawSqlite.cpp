@@ -8,14 +8,9 @@
 namespace bench {
 
 RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id) {
-    if (sqlite3_open_v2(server::fileOf(folder, id).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_open_v2(server::serverFile(folder).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
     exec(server::kConnectionSettings);
-    for (server::DatabaseId other : server::kAllDatabases)
-        if (other != id)
-            exec("ATTACH DATABASE '" + server::fileOf(folder, other).string() + "' AS " +
-                 std::string(server::nameOf(other)));
     for (const server::ViewDef& v : server::schemaOf(id).views)
         exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
 }

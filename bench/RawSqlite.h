@@ -11,8 +11,8 @@
 
 namespace bench {
 
-// The floor: one database of the server opened with SQLite's C API alone, the other two attached
-// and the views created as the server creates them.
+// The floor: the server's file opened with SQLite's C API alone, and the views of one database
+// created as the server creates them.
 class RawSqlite {
 public:
     RawSqlite(const std::filesystem::path& folder, server::DatabaseId id);

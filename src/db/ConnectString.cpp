@@ -1,7 +1,7 @@
 #include "db/ConnectString.h"
 
 #include "db/Error.h"
-#include "db/RecordSet.h"
+#include "db/Names.h"
 
 namespace db {
 

@@ -128,6 +128,4 @@ private:
     std::shared_ptr<RecordSet::Table> table_;
 };
 
-std::string foldCase(std::string_view name);
-
 }  // namespace db

@@ -85,6 +85,15 @@ Decimal Decimal::rescaled(std::uint8_t newScale) const {
     return {units / factor, newScale};
 }
 
+Decimal Decimal::roundedTo(std::uint8_t fewer) const {
+    if (fewer >= scale) return rescaled(fewer);
+    const std::int64_t factor = kPow10[scale - fewer];
+    const std::int64_t half = factor / 2;
+    const std::int64_t whole = units / factor;
+    const std::int64_t rest = units % factor;
+    return {whole + (rest >= half ? 1 : rest <= -half ? -1 : 0), fewer};
+}
+
 std::string Decimal::toString() const {
     const bool negative = units < 0;
     // Work in unsigned so that the smallest int64 prints too.

@@ -22,6 +22,7 @@ struct Decimal {
     static Decimal money(std::int64_t tenThousandths) { return {tenThousandths, kMoneyScale}; }
 
     Decimal rescaled(std::uint8_t newScale) const;  // exact, or throws on overflow or lost digits
+    Decimal roundedTo(std::uint8_t fewer) const;    // half away from zero, as SQL Server rounds
     std::string toString() const;                   // "-1234.50" for units -123450, scale 2
 
     friend bool operator==(const Decimal& a, const Decimal& b);

@@ -1,8 +1,8 @@
 #include "server/CallParser.h"
 
 #include "db/Error.h"
-#include "db/RecordSet.h"
-#include "server/Lexer.h"
+#include "db/Names.h"
+#include "server/ClientText.h"
 
 #include <charconv>
 #include <set>
@@ -42,49 +42,77 @@ std::string_view firstWord(std::string_view sql) {
     return sql.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+bool isName(const Token* t) {
+    return t->kind == Kind::Word || t->kind == Kind::Name;
+}
+
 std::string nameOf(const Token& t) {
     return t.kind == Kind::Name ? t.value : std::string(t.source);
+}
+
+bool isDot(const Token* t) {
+    return t->kind == Kind::Punct && t->source == ".";
 }
 
 [[noreturn]] void fail(const std::string& procedure, const std::string& why) {
     throw db::Error("Procedure " + procedure + ": " + why);
 }
 
+// Reads NAME, dbo.NAME, db.dbo.NAME or db..NAME from tk[i]; i ends after it.
+void readName(const std::vector<const Token*>& tk, std::size_t& i, Call& call) {
+    std::vector<std::string> parts{nameOf(*tk[i++])};
+    while (i + 1 < tk.size() && isDot(tk[i]) && parts.size() < 3) {
+        if (isName(tk[i + 1])) {
+            parts.push_back(nameOf(*tk[i + 1]));
+            i += 2;
+        } else if (isDot(tk[i + 1]) && parts.size() == 1 && i + 2 < tk.size() && isName(tk[i + 2])) {
+            parts.push_back("dbo");
+            parts.push_back(nameOf(*tk[i + 2]));
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    call.name = parts.back();
+    const bool schemaIsDbo = parts.size() == 1 || db::foldCase(parts[parts.size() - 2]) == "dbo";
+    if (!schemaIsDbo) fail(call.name, "unknown schema '" + parts[parts.size() - 2] + "'; use dbo");
+    if (parts.size() == 3) call.database = parts[0];
+}
+
 }  // namespace
 
-std::optional<Call> parseCall(std::string_view sql) {
-    // Most statements say at once that they are SQL; only the rest need reading whole.
-    std::string_view word = firstWord(sql);
-    if (statementWords().count(db::foldCase(word))) return std::nullopt;
-    std::vector<Token> all;
+std::vector<Token> readStatement(std::string_view sql) {
     try {
-        all = tokenize(sql);
+        return tokenize(sql);
     } catch (const db::Error& e) {
         // Still a call when it begins like one; say which procedure the broken text meant.
-        if (word.empty()) throw;
+        std::string_view word = firstWord(sql);
+        if (word.empty() || statementWords().count(db::foldCase(word))) throw;
         if (db::foldCase(word) == "exec" || db::foldCase(word) == "execute")
             word = firstWord(sql.substr(static_cast<std::size_t>(word.data() + word.size() - sql.data())));
-        fail(std::string(word), e.what());
+        fail(shortened(word), e.what());
     }
+}
+
+std::optional<Call> parseCall(std::string_view sql) {
+    return parseCall(readStatement(sql));
+}
+
+std::optional<Call> parseCall(const std::vector<Token>& all) {
     const Significant s = significant(all);
-    const auto& tk = s.tokens;
-    if (tk.empty() || (tk[0]->kind != Kind::Word && tk[0]->kind != Kind::Name)) return std::nullopt;
+    auto tk = s.tokens;
+    if (tk.empty() || !isName(tk[0])) return std::nullopt;
     std::size_t i = 0;
     const std::string first = db::foldCase(tk[0]->source);
     if (tk[0]->kind == Kind::Word && statementWords().count(first)) return std::nullopt;
     if (tk[0]->kind == Kind::Word && (first == "exec" || first == "execute")) ++i;
-    if (i >= tk.size() || (tk[i]->kind != Kind::Word && tk[i]->kind != Kind::Name))
-        throw db::Error("EXEC needs the name of a procedure.");
+    if (i >= tk.size() || !isName(tk[i])) throw db::Error("EXEC needs the name of a procedure.");
 
     Call call;
-    call.name = nameOf(*tk[i++]);
-    // dbo.NAME names the same procedure.
-    if (i + 1 < tk.size() && tk[i]->source == "." && db::foldCase(call.name) == "dbo" &&
-        (tk[i + 1]->kind == Kind::Word || tk[i + 1]->kind == Kind::Name)) {
-        call.name = nameOf(*tk[i + 1]);
-        i += 2;
-    }
+    readName(tk, i, call);
     if (s.comment) fail(call.name, "comments are not allowed in a procedure call");
+    // A closing ';' ends the call; anything after it is a second statement.
+    if (tk.back()->source == ";") tk.pop_back();
 
     bool expectArg = false;
     while (i < tk.size()) {
@@ -104,8 +132,7 @@ std::optional<Call> parseCall(std::string_view sql) {
             const auto [p, ec] = std::from_chars(n.source.data(), n.source.data() + n.source.size(), v);
             if (n.kind != Kind::Number || ec != std::errc() || p != n.source.data() + n.source.size())
                 fail(call.name, "argument " + std::to_string(call.args.size() + 1) +
-                                    " must be an integer or a quoted text, not '" + std::string(n.source) +
-                                    "'");
+                                    " must be an integer or a quoted text, not " + echo(n.source));
             call.args.emplace_back(negative ? -v : v);
             i = at + 1;
         }
@@ -114,7 +141,7 @@ std::optional<Call> parseCall(std::string_view sql) {
             if (tk[i]->source != ",") {
                 if (tk[i]->source == ";")
                     fail(call.name, "a procedure call must stand alone; no second statement");
-                fail(call.name, "unexpected '" + std::string(tk[i]->source) + "' after argument " +
+                fail(call.name, "unexpected " + echo(tk[i]->source) + " after argument " +
                                     std::to_string(call.args.size()));
             }
             ++i;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Value.h"
+#include "server/Lexer.h"
 
 #include <optional>
 #include <string>
@@ -10,15 +11,21 @@
 namespace server {
 
 struct Call {
+    std::string database;  // as written before the name (VESK_UTIL.dbo.NAME), else empty
     std::string name;
     std::vector<db::Value> args;  // integers and texts, as written
 };
 
+// The statement's tokens. When the text cannot be read (an unbalanced quote, say) and begins
+// like a procedure call, the error names that procedure.
+std::vector<Token> readStatement(std::string_view sql);
+
 // A statement is a procedure call when it begins with EXEC or EXECUTE, or with a word that starts
-// no SQL statement. Returns nullopt for other statements. A call is strict: one name, then
-// literal arguments only (integers, 'texts' with '' inside, N'texts'), separated by commas.
-// Anything else (a second statement, a comment, an unbalanced quote) throws db::Error naming the
-// procedure.
+// no SQL statement. Returns nullopt for other statements. A call is strict: one name (dbo.NAME,
+// db.dbo.NAME and db..NAME allowed), then literal arguments only (integers, 'texts' with ''
+// inside, N'texts'), separated by commas, and at most a closing ';'. Anything else (a second
+// statement, a comment) throws db::Error naming the procedure.
+std::optional<Call> parseCall(const std::vector<Token>& tokens);
 std::optional<Call> parseCall(std::string_view sql);
 
 }  // namespace server

@@ -1,14 +1,20 @@
 #include "server/DemoData.h"
 
+#include "db/Error.h"
 #include "db/Value.h"
 #include "db/sqlite/Sqlite.h"
 #include "server/DemoFill.h"
 #include "server/Names.h"
 #include "server/Schema.h"
+#include "server/ServerFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace server {
 namespace {
@@ -50,22 +56,22 @@ std::int64_t amountCents(DemoRandom& r) {
     return cents;
 }
 
-void insertWorld(Connection& halvern, Connection& ledger, const DemoWorld& w, DemoRandom& r) {
-    Statement project = halvern.prepare(
-        "INSERT INTO Project (Project, CIPNo, PrjDescr, GlobalProject, DeptID) VALUES (?,?,?,?,?)");
+void insertWorld(Connection& c, const DemoWorld& w, DemoRandom& r) {
+    Statement project =
+        c.prepare("INSERT INTO Project (Project, CIPNo, PrjDescr, GlobalProject, DeptID) VALUES (?,?,?,?,?)");
     Statement pjproj =
-        ledger.prepare("INSERT INTO PJPROJ (project, project_desc, status_pa, start_date) VALUES (?,?,?,?)");
+        c.prepare("INSERT INTO PJPROJ (project, project_desc, status_pa, start_date) VALUES (?,?,?,?)");
     for (const auto& p : w.projects) {
         project.run({p.id, p.cip, p.description, p.globalProject, p.dept});
         pjproj.run(
             {p.id, p.description, r.chance(0.9) ? "A" : "I",
              db::Date::fromYmd(2000 + std::stoi(p.id.substr(0, 2)), r.between(1, 12), r.between(1, 28))});
     }
-    Statement vendor = ledger.prepare("INSERT INTO Vendor (VendId, Name, Status) VALUES (?,?,?)");
+    Statement vendor = c.prepare("INSERT INTO Vendor (VendId, Name, Status) VALUES (?,?,?)");
     for (const auto& v : w.vendors) {
         vendor.run({v.id, v.name, "A"});
     }
-    Statement po = halvern.prepare(
+    Statement po = c.prepare(
         "INSERT INTO GlobalPO (GlobalPO, RequestNo, TRStatus, LogNo, PONumber, Project, VendorNo, IssueDate) "
         "VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& g : w.globalPOs) {
@@ -86,15 +92,15 @@ Value periodStamp(DemoRandom& r, const std::string& fiscal) {
 }
 
 // Rows come in runs that share a PO, a type, an invoice and a period stamp: the lines of one
-// voucher or contract. Runs of AP transactions with an invoice are what AP records pay for.
-std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& w, const DemoOptions& o,
-                                           DemoRandom& r) {
-    Statement tr = ledger.prepare(
+// voucher or contract. Runs of AP transactions with an invoice are what AP records pay for: each
+// goes to the AP loader as soon as it is complete, so that memory stays bounded.
+void insertTransactions(Connection& c, const DemoWorld& w, const DemoOptions& o, DemoRandom& r,
+                        ApLoader& apLoader) {
+    Statement tr = c.prepare(
         "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, acct, amount, units, project, "
         "pjt_entity, "
         "trans_date, tr_comment, vendor_num, voucher_num, tr_id01, tr_id02, tr_id08, User1, crtd_datetime) "
         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    std::vector<InvoiceRun> runs;
     InvoiceRun run;
     const char* system = "";
     Value stamp;
@@ -102,6 +108,7 @@ std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& 
     int detail = 0;
     int batchSize = 0;
     for (std::size_t i = 0; i < o.rows; ++i) {
+        if (i % 65536 == 0) o.report("transactions", i, o.rows);
         if (detail >= batchSize) {
             ++batch;
             detail = 0;
@@ -115,7 +122,7 @@ std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& 
         const db::Date date = db::Date::fromYmd(year, month, r.between(1, 28));
         const std::string fiscal = std::to_string(year) + pad(static_cast<std::size_t>(month), 2);
         if (i == 0 || quoteKey || quoteInvoice || !r.chance(0.45)) {
-            if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) runs.push_back(run);
+            if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) apLoader.add(run);
             const auto roll = r.below(100);
             system = quoteKey ? "AP" : roll < 25 ? "CN" : roll < 80 ? "PA" : "AP";
             run = InvoiceRun{};
@@ -148,8 +155,8 @@ std::vector<InvoiceRun> insertTransactions(Connection& ledger, const DemoWorld& 
                 db::DateTime{std::int64_t{date.days} * 86'400'000'000LL +
                              static_cast<std::int64_t>(r.below(86'400)) * 1'000'000LL}});
     }
-    if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) runs.push_back(run);
-    return runs;
+    if (run.rows > 0 && std::string_view(system) == "AP" && !run.invoice.empty()) apLoader.add(run);
+    o.report("transactions", o.rows, o.rows);
 }
 
 }  // namespace
@@ -199,7 +206,7 @@ DemoWorld DemoWorld::make(const DemoOptions& o, DemoRandom& r) {
         if (i == projects - 1) p.cip = "";  // a project without a CIP number
         w.projects.push_back(std::move(p));
     }
-    const std::size_t pos = std::max<std::size_t>(o.rows / 8, 50);
+    const std::size_t pos = std::clamp<std::size_t>(o.rows / 8, 50, 150000);
     for (std::size_t i = 0; i < pos; ++i) {
         const std::string request = pad(20000 + i, 6);
         w.globalPOs.push_back({"GPO-" + pad(100000 + i, 6), "RQ-" + request,
@@ -209,35 +216,79 @@ DemoWorld DemoWorld::make(const DemoOptions& o, DemoRandom& r) {
     return w;
 }
 
-void createDemoServer(const std::filesystem::path& folder, const DemoOptions& options) {
-    createDatabases(folder, false);
+void DemoOptions::report(std::string_view stage, std::size_t done, std::size_t total) const {
+    if (progress) progress(stage, done, total);
+}
+
+namespace {
+
+void fill(Connection& c, const DemoOptions& options) {
     DemoRandom random(options.seed);
     const DemoWorld world = DemoWorld::make(options, random);
-    Connection halvern = Connection::open(fileOf(folder, DatabaseId::Halvern).string(), false);
-    Connection ledger = Connection::open(fileOf(folder, DatabaseId::Arveline).string(), false);
-    Connection utility = Connection::open(fileOf(folder, DatabaseId::Utility).string(), false);
-    const std::vector<Connection*> all = {&halvern, &ledger, &utility};
     // A bulk load needs no journal: a failed one leaves nothing worth keeping. The keys arrive in
-    // random order, so their index wants a large cache.
-    for (Connection* c : all)
-        c->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072");
+    // random order, so their index wants a large cache; the cache also bounds the memory used.
+    c.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072");
     {
-        db::sqlite::Transaction th(halvern);
-        db::sqlite::Transaction tl(ledger);
-        db::sqlite::Transaction tu(utility);
-        insertWorld(halvern, ledger, world, random);
-        const std::vector<InvoiceRun> runs = insertTransactions(ledger, world, options, random);
-        loadApData(utility, ledger, world, runs, options);
-        loadJournal(utility, world, options);
-        th.commit();
-        tl.commit();
-        tu.commit();
+        db::sqlite::Transaction tx(c);
+        insertWorld(c, world, random);
+        ApLoader apLoader(c, world, options);
+        insertTransactions(c, world, options, random, apLoader);
+        apLoader.finish();
+        loadJournal(c, world, options);
+        tx.commit();
     }
-    createIndexes(halvern, DatabaseId::Halvern);
-    createIndexes(ledger, DatabaseId::Arveline);
-    createIndexes(utility, DatabaseId::Utility);
-    for (Connection* c : all) c->exec("PRAGMA journal_mode=WAL; ANALYZE");
-    playHistory(folder);
+    options.report("indexes", 0, 1);
+    createIndexes(c);
+    c.exec("PRAGMA journal_mode=WAL; ANALYZE");
+    finishServerFile(c);
+}
+
+// Builds that an interrupted init left behind: their process is gone.
+void removeAbandonedBuilds(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kBuildPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + kBuildPrefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0 && pid != getpid()) continue;
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
+void createDemoServer(const std::filesystem::path& folder, const DemoOptions& options, bool replace) {
+    if (options.rows == 0 || options.rows > kMaxDemoRows)
+        throw db::Error("the demo server holds 1 to " + std::to_string(kMaxDemoRows) + " transactions, not " +
+                        std::to_string(options.rows));
+    if (!replace) requireNoServer(folder);
+    std::filesystem::create_directories(folder);
+    removeAbandonedBuilds(folder);
+    // Built aside and moved into place when complete, so that no failure or interruption leaves
+    // anything that looks like a server.
+    const auto building = folder / (std::string(kBuildPrefix) + std::to_string(getpid()));
+    std::filesystem::remove_all(building);
+    std::filesystem::create_directory(building);
+    try {
+        {
+            Connection c = createServerFile(serverFile(building), false);
+            fill(c, options);
+        }
+        options.report("history", 0, 1);
+        playHistory(building);
+        // A log left beside the file would be read as the new file's own.
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(serverFile(folder).string() + suffix);
+        for (DatabaseId id : kAllDatabases)
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(formerFileOf(folder, id).string() + suffix);
+        std::filesystem::rename(serverFile(building), serverFile(folder));
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(building, ignored);
+        throw;
+    }
+    std::filesystem::remove_all(building);
+    options.report("done", 1, 1);
 }
 
 }  // namespace server

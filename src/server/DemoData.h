@@ -3,18 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
 
+// The most transactions a demo server holds: about 2.5 GB and four minutes to build. Memory
+// stays bounded whatever the size.
+inline constexpr std::size_t kMaxDemoRows = 10'000'000;
+// A server being built in FOLDER lives in FOLDER/.building-PID until it is complete.
+inline constexpr std::string_view kBuildPrefix = ".building-";
+
 struct DemoOptions {
     std::size_t rows = 20000;  // project transactions; every other volume follows from it
     std::uint64_t seed = 20011;
+    // Told how far each stage has come.
+    std::function<void(std::string_view stage, std::size_t done, std::size_t total)> progress = {};
+
+    void report(std::string_view stage, std::size_t done, std::size_t total) const;
 };
 
-// Creates the three databases in FOLDER and fills them with the same data for the same options.
-void createDemoServer(const std::filesystem::path& folder, const DemoOptions& options);
+// Creates the server in FOLDER and fills it with the same data for the same options. FOLDER must
+// hold no server, unless `replace` is set. The server appears whole or not at all: it is built
+// aside and moved into place, replacing the former one (of either layout) in one step.
+void createDemoServer(const std::filesystem::path& folder, const DemoOptions& options, bool replace = false);
 
 // Deterministic on every platform: no library distributions.
 class DemoRandom {

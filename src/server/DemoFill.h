@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,43 @@ std::string digits(DemoRandom& r, int n);
 // CSI codes with their descriptions.
 const std::vector<std::pair<std::string, std::string>>& demoCsiCodes();
 
+// The AP side of each run as it completes: Solomon's vouchers, AP records, vendor and invoice
+// mappings and stamping groups; then the PO commitments of all records.
+class ApLoader {
+public:
+    ApLoader(db::sqlite::Connection& c, const DemoWorld& world, const DemoOptions& options);
+    void add(const InvoiceRun& run);
+    void finish();
+
+private:
+    enum class Fate { VendorUnmapped, Linked, Ready, InvoiceDiffers, InvoiceUnknown, SolomonOnly };
+    struct Plan {
+        Fate fate;
+        std::int64_t amount;  // the AP record's amount
+        bool duplicate;
+        bool extraItem;  // the run's last row is not what the record pays for: a clerk hid it
+    };
+    struct Commitment {
+        std::string vendor;
+        std::int64_t charged = 0;
+    };
+    Plan plan(const InvoiceRun& run);
+    void addInvoices(const InvoiceRun& run);
+    void addRecords(const InvoiceRun& run, const Plan& p);
+
+    const DemoWorld& world_;
+    DemoRandom r_;
+    db::sqlite::Statement doc_, line_, record_, map_, group_, link_;
+    std::size_t openUnstamped_ = 0;  // linked runs without a period so far
+    std::size_t overStep_;           // every so many of them goes over the variance threshold
+    std::size_t ref_ = 0;
+    std::int64_t recordId_ = 0;
+    std::map<std::pair<std::string, std::string>, Commitment> commitments_;
+    db::sqlite::Connection& c_;
+};
+
 // Loaded without a journal, before the indexes exist.
-void loadApData(db::sqlite::Connection& utility, db::sqlite::Connection& ledger, const DemoWorld& world,
-                const std::vector<InvoiceRun>& runs, const DemoOptions& options);
-void loadJournal(db::sqlite::Connection& utility, const DemoWorld& world, const DemoOptions& options);
+void loadJournal(db::sqlite::Connection& c, const DemoWorld& world, const DemoOptions& options);
 
 // The work of past months, done through the server's own procedures on the finished databases:
 // linking, re-syncs, stampings, auto-batches and their post-processing.

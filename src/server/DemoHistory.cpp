@@ -28,7 +28,7 @@ void stampSlice(EmbeddedSession& s, int slice, const std::string& period) {
                         SELECT f.RecordID FROM VW_GroupFigures f JOIN APDist a ON a.RecordID = f.RecordID
                          WHERE f.Stamped = 0 AND f.RecordID % 5 = )" +
               std::to_string(slice) + R"(
-                           AND abs(a.SumAmount - f.BalanceCheck) <= (SELECT VarianceThreshold FROM Setting)))");
+                           AND abs(round(a.SumAmount - f.BalanceCheck, 4)) <= (SELECT VarianceThreshold FROM Setting)))");
     s.execute("UPDATE StampGroup SET Status = 'C' WHERE RecordID IN (SELECT RecordID FROM temp.Parked)");
     if (firstInteger(s, "SELECT COUNT(*) FROM StampGroup WHERE Status = 'O'") > 0)
         s.execute("SPBV_GroupStamp 0,'" + period + "'");
@@ -41,7 +41,7 @@ void stampSlice(EmbeddedSession& s, int slice, const std::string& period) {
 void playHistory(const std::filesystem::path& folder) {
     EmbeddedSession s(folder, DatabaseId::Utility);
     // A build, not daily work: a crash means building again, so no syncs and one checkpoint.
-    s.execute("PRAGMA synchronous=OFF; PRAGMA ARVELINE.synchronous=OFF; PRAGMA wal_autocheckpoint=0");
+    s.execute("PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0");
     s.execute("SPBV_ReSyncAPDist");
     batch(s, "VW_GetBatchStatus", "SPBV_AP2PJChargeEntry", true);
     batch(s, "VW_EISGetBatchStatus", "SPBV_AP2EISChargeEntry", true);
@@ -65,9 +65,9 @@ void playHistory(const std::filesystem::path& folder) {
                                        printf('2025-%02d-24 09:00:00', 3 + CAST(Batch_Id AS INTEGER))),
                         PostedBy = IIF(PostedBy IS NULL, NULL, 'demo'))");
     s.execute(
-        "UPDATE ARVELINE.PJCHARGH SET crtd_datetime = "
+        "UPDATE PJCHARGH SET crtd_datetime = "
         "(SELECT a.CreatedOn FROM AutoBatch a WHERE a.Batch_Id = PJCHARGH.batch_id)");
-    s.execute("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA ARVELINE.wal_checkpoint(TRUNCATE)");
+    s.execute("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace server

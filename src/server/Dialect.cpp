@@ -1,6 +1,8 @@
 #include "server/Dialect.h"
 
-#include "db/RecordSet.h"
+#include "db/Error.h"
+#include "db/Names.h"
+#include "server/Names.h"
 #include "server/Lexer.h"
 
 #include <optional>
@@ -83,11 +85,16 @@ std::optional<db::Value> literalValue(const Token& t) {
 
 }  // namespace
 
-std::string translate(std::string_view sql, DatabaseId own, std::vector<db::Value>* values) {
-    const std::vector<Token> tokens = tokenize(sql);
+std::string translate(std::string_view sql, std::vector<db::Value>* values) {
+    return translate(tokenize(sql), values);
+}
+
+std::string translate(const std::vector<Token>& tokens, std::vector<db::Value>* values) {
     if (values && !isSingleUpdateOrDelete(tokens)) values = nullptr;
     std::string out;
-    out.reserve(sql.size() + 16);
+    std::size_t size = 16;
+    for (const Token& t : tokens) size += t.source.size();
+    out.reserve(size);
     for (std::size_t i = 0; i < tokens.size();) {
         if (isIsNullCall(tokens, i)) {
             out += "IFNULL";
@@ -120,12 +127,14 @@ std::string translate(std::string_view sql, DatabaseId own, std::vector<db::Valu
                 break;
             }
         }
+        // The three databases share one file, so a database's name only has to be a known one.
         const auto isDbo = [](const Token* t) { return !t || db::foldCase(plainName(*t)) == "dbo"; };
         if (parts.size() == 3 && isDbo(parts[1])) {
-            const auto database = databaseNamed(plainName(*parts[0]));
-            if (database != own) out += render(*parts[0]) + ".";
+            if (!databaseNamed(plainName(*parts[0])))
+                throw db::Error("Database '" + plainName(*parts[0]) +
+                                "' does not exist. Make sure that the name is entered correctly.");
             out += render(*parts[2]);
-        } else if (parts.size() == 2 && parts[1] && isDbo(parts[0])) {
+        } else if (parts.size() == 2 && parts[1] && (isDbo(parts[0]) || databaseNamed(plainName(*parts[0])))) {
             out += render(*parts[1]);
         } else {
             // Not a schema-qualified name: keep it, dots and all.

@@ -2,8 +2,11 @@
 
 #include "db/ConnectString.h"
 #include "db/Error.h"
+#include "server/ClientText.h"
 #include "server/Dialect.h"
 #include "server/Functions.h"
+#include "server/ResultTypes.h"
+#include "server/ServerFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,13 +19,10 @@ const char* const kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_
 
 namespace {
 
-std::string describe(const Procedure& p) {
-    std::string out;
-    for (std::size_t i = 0; i < p.params.size(); ++i) {
-        out += std::string(out.empty() ? "" : ", ") + (p.params[i] == ArgType::Integer ? "integer" : "text");
-        if (i + p.optional >= p.params.size()) out += " (optional)";
-    }
-    return out.empty() ? "none" : out;
+bool isEmpty(const std::vector<Token>& tokens) {
+    for (const Token& t : tokens)
+        if (t.kind != Token::Kind::Space && t.kind != Token::Kind::Comment) return false;
+    return true;
 }
 
 }  // namespace
@@ -33,11 +33,9 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
                                  const DatabaseSchema& schema)
     : id_(id), folder_(folder), schema_(schema) {
-    const auto path = fileOf(folder, id);
-    if (!std::filesystem::exists(path))
-        throw db::Error("Cannot open database \"" + std::string(nameOf(id)) + "\": " + path.string() +
-                        " does not exist.");
-    connection_ = db::sqlite::Connection::open(path.string(), false);
+    OpenedServer opened = openServer(folder);
+    connection_ = std::move(opened.connection);
+    readOnly_ = opened.readOnly;
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
 }
@@ -45,12 +43,6 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
 void EmbeddedSession::ensureReady() {
     if (ready_) return;
     registerFunctions(connection_.get());
-    for (DatabaseId other : kAllDatabases) {
-        if (other == id_) continue;
-        connection_.prepare("ATTACH DATABASE ?1 AS " + std::string(nameOf(other)))
-            .bind(1, fileOf(folder_, other).string())
-            .step();
-    }
     std::string ddl;
     for (const ViewDef& v : schema_.views) ddl += "CREATE TEMP VIEW " + v.name + " AS " + v.select + ";\n";
     connection_.exec("BEGIN;\n" + ddl + "COMMIT;");
@@ -71,19 +63,20 @@ long long EmbeddedSession::execute(std::string_view sql) {
     return run(sql).changed;
 }
 
+const DatabaseSchema& EmbeddedSession::schemaFor(const Call& call) const {
+    if (call.database.empty()) return schema_;
+    const auto named = databaseNamed(call.database);
+    if (!named)
+        throw db::Error("Database " + echo(call.database) + " does not exist. Make sure that the name is entered correctly.");
+    return *named == id_ ? schema_ : schemaOf(*named);
+}
+
 EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
-    const Procedure* p = schema_.procedures.find(call.name);
-    if (!p) throw db::Error("Could not find stored procedure '" + call.name + "'.");
-    const auto wrongArgs = [&](const std::string& why) {
-        return db::Error("Procedure " + p->name + " expects arguments (" + describe(*p) + "); " + why);
-    };
-    if (call.args.size() > p->params.size() || call.args.size() + p->optional < p->params.size())
-        throw wrongArgs(std::to_string(call.args.size()) + " given");
-    for (std::size_t i = 0; i < call.args.size(); ++i) {
-        const bool isInt = call.args[i].type() == db::Type::Integer;
-        if (isInt != (p->params[i] == ArgType::Integer))
-            throw wrongArgs("argument " + std::to_string(i + 1) + " is of another type");
-    }
+    const Procedure* p = schemaFor(call).procedures.find(call.name);
+    if (!p)
+        throw db::Error("Could not find stored procedure " +
+                        echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".");
+    checkArguments(*p, call.args);
     Result result;
     ProcedureContext context(connection_, p->name);
     try {
@@ -98,6 +91,7 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
         throw db::Error(head + " " + e.what(), e.sqlState(), e.nativeCode());
     }
     result.hasRows = result.rows.fieldCount() > 0;
+    result.changed = context.changed();
     return result;
 }
 
@@ -111,6 +105,7 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
     } else if (hit != prepared_.begin()) {
         prepared_.splice(prepared_.begin(), prepared_, hit);
     }
+    requireNoParameter(prepared_.front().second, static_cast<int>(values.size()));
     const auto before = sqlite3_total_changes64(connection_.get());
     prepared_.front().second.run(values);
     Result result;
@@ -119,17 +114,29 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
 }
 
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
+    try {
+        return runStatement(sql);
+    } catch (const db::Error& e) {
+        throw explained(e);
+    }
+}
+
+EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     ensureReady();
-    if (const auto call = parseCall(sql)) return runCall(*call);
+    const std::vector<Token> tokens = readStatement(sql);
+    if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to run.");
+    if (const auto call = parseCall(tokens)) return runCall(*call);
+    if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
     std::vector<db::Value> values;
-    const std::string text = translate(sql, id_, &values);
+    const std::string text = translate(tokens, &values);
     if (!values.empty()) return runPrepared(text, values);
-    const auto computed = [this](std::string_view column) { return schema_.computedField(column); };
+    const db::sqlite::ComputedType computed = computedTypes(tokens, schema_);
     Result result;
     std::string_view rest = text;
     while (!rest.empty()) {
         db::sqlite::Statement s = connection_.prepare(rest, &rest);
         if (!s) continue;  // only blanks or a comment were left
+        requireNoParameter(s);
         const auto before = sqlite3_total_changes64(connection_.get());
         if (s.columnCount() > 0 && !result.hasRows) {
             result.rows = db::sqlite::readRecordSet(s, computed);
@@ -142,6 +149,34 @@ EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
                 std::max(result.changed, 0LL) + (sqlite3_total_changes64(connection_.get()) - before);
     }
     return result;
+}
+
+void EmbeddedSession::requireNoParameter(const db::sqlite::Statement& s, int given) {
+    if (sqlite3_bind_parameter_count(s.get()) > given)
+        throw db::Error(
+            "The statement holds a parameter (?, :name or @name) that no value is given for: write the value "
+            "itself.");
+}
+
+db::Error EmbeddedSession::explained(const db::Error& e) const {
+    std::string why;
+    switch (e.nativeCode() & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            why = " in " + serverFile(folder_).string() +
+                  ": the file is damaged; restore it from a backup or create the server again";
+            break;
+        case SQLITE_IOERR:
+        case SQLITE_FULL: why = " writing " + serverFile(folder_).string() + "; nothing of the statement was kept"; break;
+        case SQLITE_READONLY:
+            if (readOnly_)
+                why = ": the embedded server in " + folder_.string() +
+                      " is open for reading only, as this user may not write its folder; nothing was changed";
+            break;
+        default: break;
+    }
+    if (why.empty()) return e;
+    return db::Error(e.what() + why, e.sqlState(), e.nativeCode());
 }
 
 std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectString, int) {

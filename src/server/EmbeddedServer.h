@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Error.h"
 #include "db/Session.h"
 #include "db/sqlite/Sqlite.h"
 #include "server/CallParser.h"
@@ -39,7 +40,14 @@ private:
     // The other databases, the functions and the views come in at the first statement: start-up
     // opens four handles, and most wait a while before their first use.
     void ensureReady();
+    Result runStatement(std::string_view sql);
+    const DatabaseSchema& schemaFor(const Call& call) const;
     Result runCall(const Call& call);
+    // SQLite binds NULL to a parameter left without a value; a client's statement has none.
+    static void requireNoParameter(const db::sqlite::Statement& s, int given = 0);
+    // The error with what the user needs besides the engine's text: the damaged file's name, or
+    // that the server is open for reading only.
+    db::Error explained(const db::Error& e) const;
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
@@ -51,6 +59,7 @@ private:
     static constexpr std::size_t kPreparedKept = 16;
     std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
     bool ready_ = false;
+    bool readOnly_ = false;
 };
 
 // Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the

@@ -3,6 +3,9 @@
 #include "db/Error.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
@@ -27,6 +30,83 @@ void len(sqlite3_context* ctx, int, sqlite3_value** argv) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++chars;
     sqlite3_result_int64(ctx, chars);
+}
+
+// SUM, exact for money. SQLite adds doubles, so 0.1 + 0.2 would not equal 0.3 as on SQL Server.
+// Integers and values at four places at most (every money value) add up exactly in
+// ten-thousandths, and the total comes back as the integer, or the double nearest to the exact
+// total. Should a value have more places (a float column), the sum is one of doubles, as
+// SQLite's own.
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
+
+// Kept in memory SQLite aligns for 8 bytes only: no 128-bit member.
+struct Sum {
+    std::int64_t count = 0;      // non-null values in the frame
+    std::int64_t reals = 0;      // of which doubles
+    std::int64_t loose = 0;      // of which with more than four places, or past the exact range
+    std::int64_t integers = 0;   // the total of the integers
+    std::int64_t realUnits = 0;  // the total of the doubles in ten-thousandths
+    std::int64_t overflows = 0;  // integer totals that overflowed
+    double approx = 0;           // the total of everything as doubles, for loose values
+};
+
+constexpr double kUnitsPerOne = 10000.0;
+
+void addTo(Sum& sum, sqlite3_value* v, std::int64_t sign) {
+    const int type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_NULL) return;
+    sum.count += sign;
+    if (type == SQLITE_INTEGER) {
+        const std::int64_t i = sqlite3_value_int64(v);
+        sum.approx += static_cast<double>(i) * static_cast<double>(sign);
+        if (__builtin_add_overflow(sum.integers, i * sign, &sum.integers)) sum.overflows += sign;
+        return;
+    }
+    const double d = sqlite3_value_double(v);
+    sum.reals += sign;
+    sum.approx += d * static_cast<double>(sign);
+    const double scaled = d * kUnitsPerOne;
+    if (std::fabs(scaled) < 9.0e15) {
+        const auto u = std::llround(scaled);
+        if (static_cast<double>(u) / kUnitsPerOne == d && !__builtin_add_overflow(sum.realUnits, u * sign, &sum.realUnits))
+            return;
+    }
+    sum.loose += sign;
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)))) addTo(*sum, argv[0], 1);
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)))) addTo(*sum, argv[0], -1);
+}
+
+// The double nearest to units / 10000.
+double nearest(Wide units) {
+    constexpr Wide kExactInDouble = Wide{1} << 53;
+    if (units > -kExactInDouble && units < kExactInDouble) return static_cast<double>(units) / kUnitsPerOne;
+    // Too many digits for one exact division: let the decimal text round.
+    const bool negative = units < 0;
+    auto magnitude = static_cast<UWide>(negative ? -units : units);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    digits.insert(digits.size() - 4, 1, '.');
+    return std::strtod(((negative ? "-" : "") + digits).c_str(), nullptr);
+}
+
+void sumValue(sqlite3_context* ctx) {
+    const auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || sum->count == 0) return sqlite3_result_null(ctx);
+    if (sum->overflows != 0 && sum->reals == 0) return sqlite3_result_error(ctx, "integer overflow", -1);
+    if (sum->loose > 0 || sum->overflows != 0) return sqlite3_result_double(ctx, sum->approx);
+    if (sum->reals == 0) return sqlite3_result_int64(ctx, sum->integers);
+    sqlite3_result_double(ctx, nearest(Wide{sum->integers} * 10000 + sum->realUnits));
 }
 
 long processId() {
@@ -68,6 +148,9 @@ void registerFunctions(sqlite3* db) {
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "CLIENT_ID", 0, SQLITE_UTF8, nullptr, clientId, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
+        throw db::Error(sqlite3_errmsg(db));
+    if (sqlite3_create_window_function(db, "SUM", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse,
+                                       nullptr) != SQLITE_OK)
         throw db::Error(sqlite3_errmsg(db));
 }
 

@@ -59,10 +59,10 @@ DatabaseSchema halvernSchema() {
                t.voucher_num   AS VOUCHERNO,
                t.units         AS UNITS,
                t.crtd_datetime AS CRTD_DATETIME
-          FROM ARVELINE.PJTRAN t
-          LEFT JOIN main.GlobalPO g ON g.GlobalPO = t.tr_id01
-          LEFT JOIN main.Project p ON p.Project = t.project
-          LEFT JOIN ARVELINE.Vendor v ON v.VendId = t.vendor_num)",
+          FROM PJTRAN t
+          LEFT JOIN GlobalPO g ON g.GlobalPO = t.tr_id01
+          LEFT JOIN Project p ON p.Project = t.project
+          LEFT JOIN Vendor v ON v.VendId = t.vendor_num)",
                 {{"RECLOCATOR", db::Type::Text, 0}}}};
     return s;
 }

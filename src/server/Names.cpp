@@ -1,6 +1,6 @@
 #include "server/Names.h"
 
-#include "db/RecordSet.h"
+#include "db/Names.h"
 
 namespace server {
 
@@ -20,7 +20,11 @@ std::optional<DatabaseId> databaseNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::filesystem::path fileOf(const std::filesystem::path& folder, DatabaseId id) {
+std::filesystem::path serverFile(const std::filesystem::path& folder) {
+    return folder / "bovanel.db";
+}
+
+std::filesystem::path formerFileOf(const std::filesystem::path& folder, DatabaseId id) {
     return folder / (std::string(nameOf(id)) + ".db");
 }
 

@@ -30,12 +30,18 @@ public:
     // Refuses the call; nothing of it stays, as the transaction rolls back.
     [[noreturn]] void fail(const std::string& why) const;
 
+    // The rows the call changed, as the procedure counts them (the rows stamped, say, not the
+    // log rows beside them); -1 until it says.
+    void reportChanged(long long rows) { changed_ = rows; }
+    long long changed() const { return changed_; }
+
     db::sqlite::Connection& connection() { return connection_; }
     const std::string& procedure() const { return procedure_; }
 
 private:
     db::sqlite::Connection& connection_;
     std::string procedure_;
+    long long changed_ = -1;
 };
 
 struct Procedure {
@@ -45,7 +51,14 @@ struct Procedure {
     std::function<db::RecordSet(ProcedureContext&, const std::vector<db::Value>&)> body;
     // How many of the last params a call may leave out; the body sees them as null values.
     std::size_t optional = 0;
+    // For each text parameter, the characters its argument may hold once blanks around are
+    // removed: the width of the column it is stored in or compared with (0 or absent: any).
+    std::vector<std::size_t> maxChars = {};
 };
+
+// Refuses a call whose arguments the procedure does not take: too few or too many, of another
+// type, a text that is no valid UTF-8 or wider than its column. The message names the argument.
+void checkArguments(const Procedure& p, const std::vector<db::Value>& args);
 
 class ProcedureRegistry {
 public:

@@ -1,17 +1,12 @@
 #include "server/Schema.h"
 
 #include "db/Error.h"
+#include "db/Names.h"
 #include "db/sqlite/Sqlite.h"
+#include "server/ColumnRules.h"
+#include "server/ServerFile.h"
 
 namespace server {
-
-std::optional<db::Field> DatabaseSchema::computedField(std::string_view column) const {
-    const std::string folded = db::foldCase(column);
-    for (const ViewDef& v : views)
-        for (const db::Field& f : v.computed)
-            if (db::foldCase(f.name) == folded) return db::Field{std::string(column), f.type, f.scale};
-    return std::nullopt;
-}
 
 std::string locatorOf(std::string_view t) {
     const std::string a(t);
@@ -31,28 +26,27 @@ const DatabaseSchema& schemaOf(DatabaseId id) {
     return utility;
 }
 
-void createIndexes(db::sqlite::Connection& connection, DatabaseId id) {
+void createIndexes(db::sqlite::Connection& connection) {
     db::sqlite::Transaction tx(connection);
-    for (const std::string& ddl : schemaOf(id).indexes) connection.exec(ddl);
+    for (DatabaseId id : kAllDatabases)
+        for (const std::string& ddl : schemaOf(id).indexes) connection.exec(ddl);
+    createRoundingTriggers(connection);
     tx.commit();
 }
 
+void requireNoServer(const std::filesystem::path& folder) {
+    for (const auto& file : {serverFile(folder), formerFileOf(folder, DatabaseId::Halvern),
+                             formerFileOf(folder, DatabaseId::Arveline), formerFileOf(folder, DatabaseId::Utility)})
+        if (std::filesystem::exists(file))
+            throw db::Error("the folder " + folder.string() + " already holds a server (" +
+                            file.filename().string() + "); use --force to replace it");
+}
+
 void createDatabases(const std::filesystem::path& folder, bool withIndexes) {
+    requireNoServer(folder);
     std::filesystem::create_directories(folder);
-    for (DatabaseId id : kAllDatabases) {
-        const auto path = fileOf(folder, id);
-        if (std::filesystem::exists(path))
-            throw db::Error("the server's folder already holds " + path.string());
-        auto c = db::sqlite::Connection::open(path.string(), true);
-        c.exec("PRAGMA journal_mode=WAL");
-        {
-            db::sqlite::Transaction tx(c);
-            for (const std::string& ddl : schemaOf(id).tables) c.exec(ddl);
-            for (const std::string& seed : schemaOf(id).seeds) c.exec(seed);
-            tx.commit();
-        }
-        if (withIndexes) createIndexes(c, id);
-    }
+    db::sqlite::Connection c = createServerFile(serverFile(folder), withIndexes);
+    finishServerFile(c);
 }
 
 }  // namespace server

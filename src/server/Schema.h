@@ -13,12 +13,13 @@
 
 namespace server {
 
-// A view of the server. Views may read all three databases, so every handle creates those of its
-// own database as temporary views when it opens (SQLite keeps a stored view inside its file).
+// A view of the server. Every handle creates those of its own database as temporary views at its
+// first statement, so that the views always are those of the running code.
 struct ViewDef {
     std::string name;
     std::string select;
     // Types of the columns that the view computes: SQLite declares none for an expression.
+    // Every computed column is listed.
     std::vector<db::Field> computed;
 };
 
@@ -28,8 +29,6 @@ struct DatabaseSchema {
     std::vector<ViewDef> views;
     ProcedureRegistry procedures;
     std::vector<std::string> seeds;  // rows a new database starts with (INSERT statements)
-
-    std::optional<db::Field> computedField(std::string_view column) const;
 };
 
 const DatabaseSchema& schemaOf(DatabaseId id);
@@ -43,9 +42,12 @@ DatabaseSchema halvernSchema();
 DatabaseSchema arvelineSchema();
 DatabaseSchema utilitySchema();
 
-// Creates the three database files with their tables in FOLDER (which must not hold them yet).
-// Without indexes, for a bulk load that creates them afterwards with createIndexes.
+// Creates an empty server, the three databases with their tables, in FOLDER (which must not
+// hold one yet). Without indexes, for a bulk load that creates them afterwards with createIndexes,
+// which also adds the triggers that round amounts.
 void createDatabases(const std::filesystem::path& folder, bool withIndexes = true);
-void createIndexes(db::sqlite::Connection& connection, DatabaseId id);
+void createIndexes(db::sqlite::Connection& connection);
+// Throws when FOLDER holds a server, of this layout or the former one.
+void requireNoServer(const std::filesystem::path& folder);
 
 }  // namespace server

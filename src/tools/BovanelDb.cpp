@@ -5,6 +5,8 @@
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +27,14 @@ int usage() {
     return 2;
 }
 
-void removeServer(const std::filesystem::path& folder) {
-    for (server::DatabaseId id : server::kAllDatabases) {
-        const auto file = server::fileOf(folder, id);
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
-    }
+// On a terminal, one line that says how far the build has come.
+void showProgress(std::string_view stage, std::size_t done, std::size_t total) {
+    std::string line = "\rbovanel-db: " + std::string(stage);
+    if (stage == "transactions") line += " " + std::to_string(total ? done * 100 / total : 100) + "%";
+    line += "\033[K";
+    if (stage == "done") line = "\r\033[K";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 int init(const std::vector<std::string_view>& args) {
@@ -43,16 +48,17 @@ int init(const std::vector<std::string_view>& args) {
         } else if (args[i] == "--rows" && i + 1 < args.size()) {
             const std::string_view n = args[++i];
             const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), options.rows);
-            if (ec != std::errc() || p != n.data() + n.size() || options.rows == 0) {
-                std::cerr << "bovanel-db: --rows needs a positive whole number\n";
+            if (ec != std::errc() || p != n.data() + n.size() || options.rows == 0 ||
+                options.rows > server::kMaxDemoRows) {
+                std::cerr << "bovanel-db: --rows needs a whole number from 1 to " << server::kMaxDemoRows << "\n";
                 return 2;
             }
         } else {
             return usage();
         }
     }
-    if (force) removeServer(folder);
-    server::createDemoServer(folder, options);
+    if (isatty(STDERR_FILENO)) options.progress = showProgress;
+    server::createDemoServer(folder, options, force);
     std::cout << "created " << folder.string() << " with " << options.rows << " transactions\n";
     return 0;
 }
@@ -77,7 +83,10 @@ int query(const std::vector<std::string_view>& args) {
     server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
     const auto result = driver.open(*id)->run(args[2]);
     if (!result.hasRows) {
-        std::cout << std::max(result.changed, 0LL) << " rows changed\n";
+        if (result.changed < 0)
+            std::cout << "done\n";
+        else
+            std::cout << result.changed << (result.changed == 1 ? " row changed\n" : " rows changed\n");
         return 0;
     }
     const db::RecordSet& rs = result.rows;

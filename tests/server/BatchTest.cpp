@@ -17,7 +17,7 @@ protected:
         check = groupOf({{"202401", "AP", "3", 1, "24-102", "10001", "INV-3", "5.00", ""}}, "5.00");
         exec(server::DatabaseId::Utility,
              "INSERT INTO POCommitment (PO, Project, CSI_Code, Committed) VALUES ('PO-1', '24-101', '03 30 "
-             "00', 1200000)");
+             "00', 120)");
         utility().execute("SPBV_GroupStamp 0,'202401'");
         later = groupOf({{"202401", "AP", "4", 1, "24-101", "10001", "INV-4", "1.00", ""}}, "1.00", "PO-2");
         utilityConnection().execute("SPBV_ReSyncAPDist");

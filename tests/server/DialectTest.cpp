@@ -3,38 +3,32 @@
 
 #include <gtest/gtest.h>
 
-using server::DatabaseId;
 
 TEST(Dialect, RewritesSqlServerNamesAndQuotes) {
     struct Case {
         const char* input;
-        DatabaseId own;
         const char* expected;
     };
     const Case cases[] = {
-        {"UPDATE arveline.dbo.PJTRAN SET User1 = '200101'", DatabaseId::Arveline,
-         "UPDATE PJTRAN SET User1 = '200101'"},
-        {"UPDATE arveline.dbo.PJTRAN SET User1 = '200101'", DatabaseId::Halvern,
-         "UPDATE arveline.PJTRAN SET User1 = '200101'"},
-        {"SELECT * FROM HALVERN..VW_BV_GETTRANS", DatabaseId::Utility,
-         "SELECT * FROM HALVERN.VW_BV_GETTRANS"},
-        {"SELECT * FROM dbo.VW_GroupStampReady ORDER BY [Sum Amount] DESC", DatabaseId::Utility,
+        // The three databases share one file: a database's name goes, whichever it is.
+        {"UPDATE arveline.dbo.PJTRAN SET User1 = '200101'", "UPDATE PJTRAN SET User1 = '200101'"},
+        {"SELECT * FROM HALVERN..VW_BV_GETTRANS", "SELECT * FROM VW_BV_GETTRANS"},
+        {"SELECT d.VendId FROM ARVELINE.APDoc d", "SELECT d.VendId FROM APDoc d"},
+        {"SELECT * FROM dbo.VW_GroupStampReady ORDER BY [Sum Amount] DESC",
          "SELECT * FROM VW_GroupStampReady ORDER BY \"Sum Amount\" DESC"},
-        {"SELECT [a\"b], [x]]y] FROM t", DatabaseId::Utility, "SELECT \"a\"\"b\", \"x]y\" FROM t"},
-        {"SELECT N'Zürich', 'it''s [not] a.dbo.name' FROM t", DatabaseId::Utility,
-         "SELECT 'Zürich', 'it''s [not] a.dbo.name' FROM t"},
-        {"SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0", DatabaseId::Arveline,
+        {"SELECT [a\"b], [x]]y] FROM t", "SELECT \"a\"\"b\", \"x]y\" FROM t"},
+        {"SELECT N'Zürich', 'it''s [not] a.dbo.name' FROM t", "SELECT 'Zürich', 'it''s [not] a.dbo.name' FROM t"},
+        {"SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0",
          "SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0"},
-        {"SELECT 1.5 -- [kept] dbo.x\n", DatabaseId::Utility, "SELECT 1.5 -- [kept] dbo.x\n"},
-        {"SELECT ISNULL (User1, '') FROM t WHERE User1 ISNULL", DatabaseId::Utility,
-         "SELECT IFNULL (User1, '') FROM t WHERE User1 ISNULL"},
+        {"SELECT 1.5 -- [kept] dbo.x\n", "SELECT 1.5 -- [kept] dbo.x\n"},
+        {"SELECT ISNULL (User1, '') FROM t WHERE User1 ISNULL", "SELECT IFNULL (User1, '') FROM t WHERE User1 ISNULL"},
     };
-    for (const Case& c : cases) EXPECT_EQ(server::translate(c.input, c.own), c.expected) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(server::translate(c.input), c.expected) << c.input;
 }
 
-TEST(Dialect, RefusesUnbalancedQuoting) {
-    for (const char* bad : {"SELECT 'open", "SELECT [open", "SELECT 1 /* open"})
-        EXPECT_THROW(server::translate(bad, DatabaseId::Utility), db::Error) << bad;
+TEST(Dialect, RefusesUnbalancedQuotingAndUnknownDatabases) {
+    for (const char* bad : {"SELECT 'open", "SELECT [open", "SELECT 1 /* open", "SELECT * FROM Nowhere.dbo.PJTRAN"})
+        EXPECT_THROW(server::translate(bad), db::Error) << bad;
 }
 
 TEST(Dialect, UpdatesAndDeletesGiveUpTheValuesTheyCompare) {
@@ -57,7 +51,7 @@ TEST(Dialect, UpdatesAndDeletesGiveUpTheValuesTheyCompare) {
     };
     for (const Case& c : cases) {
         std::vector<db::Value> values;
-        EXPECT_EQ(server::translate(c.input, DatabaseId::Arveline, &values), c.expected) << c.input;
+        EXPECT_EQ(server::translate(c.input, &values), c.expected) << c.input;
         EXPECT_EQ(values, c.values) << c.input;
     }
 }

@@ -119,7 +119,7 @@ TEST_F(GroupStamp, RefusesWrongArgumentsAndChangesNothing) {
         {"SPBV_GroupStamp 1,'202400'", "invalid period"},
         {"SPBV_GroupStamp 0,'202413'", "invalid period"},
         {"SPBV_GroupStamp 0,'20241'", "invalid period"},
-        {"SPBV_GroupStamp 0,'2024011'", "invalid period"},
+        {"SPBV_GroupStamp 0,'2024011'", "argument 2 holds at most 6 characters"},
         {"SPBV_GroupStamp 0,'2024.1'", "invalid period"},
         {"SPBV_GroupStamp 0,'+20241'", "invalid period"},
         {"SPBV_GroupStamp 2", "no stamp to roll back"},
@@ -142,9 +142,9 @@ TEST_F(GroupStamp, AGroupOverTheThresholdBlocksEveryStamping) {
     EXPECT_EQ(blocked(), 2);  // the unstamped and the stamped item; a short stamp is listed nowhere
     expectRefused("SPBV_GroupStamp 0,'202404'", "2 transactions exceed the variance threshold");
     expectRefused("SPBV_GroupStamp 1,'202404'", "2 transactions exceed the variance threshold");
-    exec(server::DatabaseId::Utility, "UPDATE Setting SET VarianceThreshold = 10100");
+    exec(server::DatabaseId::Utility, "UPDATE Setting SET VarianceThreshold = 1.01");
     EXPECT_EQ(blocked(), 0);
-    exec(server::DatabaseId::Utility, "UPDATE Setting SET VarianceThreshold = 10000");
+    exec(server::DatabaseId::Utility, "UPDATE Setting SET VarianceThreshold = 1");
     utility().execute("SPBV_SwitchGroupItems 2," + std::to_string(over) + ",'202404|AP|000104|1'");
     EXPECT_EQ(blocked(), 1);  // 11.01 over: the stamped item alone
 }

@@ -56,16 +56,13 @@ db::Connection& ServerFixture::utilityConnection() {
     return *utilityConnection_;
 }
 
-db::sqlite::Connection& ServerFixture::raw(DatabaseId id) {
-    auto it = raw_.find(id);
-    if (it == raw_.end())
-        it = raw_.emplace(id, db::sqlite::Connection::open(server::fileOf(folder.path(), id).string(), false))
-                 .first;
-    return it->second;
+db::sqlite::Connection& ServerFixture::raw() {
+    if (!raw_.get()) raw_ = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    return raw_;
 }
 
-void ServerFixture::exec(DatabaseId id, const std::string& sql, const std::vector<db::Value>& params) {
-    db::sqlite::Statement s = raw(id).prepare(sql);
+void ServerFixture::exec(DatabaseId, const std::string& sql, const std::vector<db::Value>& params) {
+    db::sqlite::Statement s = raw().prepare(sql);
     s.bindAll(params);
     while (s.step()) {
     }
@@ -98,7 +95,7 @@ std::int64_t ServerFixture::addApRecord(const ApRecord& r) {
          "(?,?,?,?,?,?,?)",
          {r.vendor, r.project, r.invoice, r.invoice,
           db::Decimal::parse(r.amount).rescaled(db::Decimal::kMoneyScale), r.po, r.item});
-    return sqlite3_last_insert_rowid(raw(DatabaseId::Utility).get());
+    return sqlite3_last_insert_rowid(raw().get());
 }
 
 void ServerFixture::addSolomonInvoice(
@@ -153,7 +150,7 @@ std::string ServerFixture::value(db::Database& db, const std::string& sql) {
 std::map<std::string, std::string> ServerFixture::stamps() {
     std::map<std::string, std::string> out;
     db::sqlite::Statement s =
-        raw(DatabaseId::Arveline)
+        raw()
             .prepare(
                 "SELECT fiscalno || '|' || system_cd || '|' || batch_id || '|' || detail_num, "
                 "quote(User1) FROM PJTRAN");
@@ -181,8 +178,8 @@ void ServerFixture::expectRefused(const std::string& call, const std::string& wh
 
 std::string dumpServer(const std::filesystem::path& folder) {
     std::string out;
-    for (DatabaseId id : server::kAllDatabases) {
-        db::sqlite::Connection c = db::sqlite::Connection::open(server::fileOf(folder, id).string(), false);
+    {
+        db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
         std::vector<std::string> tables;
         db::sqlite::Statement list =
             c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");

@@ -71,9 +71,9 @@ protected:
     server::EmbeddedDriver driver;
 
 private:
-    db::sqlite::Connection& raw(server::DatabaseId id);
+    db::sqlite::Connection& raw();
 
-    std::map<server::DatabaseId, db::sqlite::Connection> raw_;
+    db::sqlite::Connection raw_;
     std::unique_ptr<db::Database> utility_, source_, ledger_;
     std::unique_ptr<db::Connection> utilityConnection_;
 };

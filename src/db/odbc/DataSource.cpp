@@ -1,7 +1,7 @@
 #include "db/odbc/DataSource.h"
 
 #include "db/Error.h"
-#include "db/RecordSet.h"
+#include "db/Names.h"
 #include "db/odbc/OdbcApi.h"
 
 #include <odbcinst.h>

@@ -2,6 +2,7 @@
 
 #include "db/ConnectString.h"
 #include "db/Error.h"
+#include "db/Names.h"
 #include "db/odbc/Diagnostics.h"
 #include "db/odbc/Handles.h"
 #include "db/odbc/Statement.h"

@@ -1,9 +1,12 @@
 #include "db/sqlite/Sqlite.h"
 
 #include "db/Error.h"
+#include "db/Names.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace db::sqlite {
 namespace {
@@ -14,6 +17,12 @@ namespace {
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) failWith(db);
+}
+
+std::int64_t pow10(std::uint8_t scale) {
+    std::int64_t f = 1;
+    for (std::uint8_t i = 0; i < scale; ++i) f *= 10;
+    return f;
 }
 
 bool containsWord(std::string_view declared, std::string_view word) {
@@ -39,6 +48,27 @@ Field fieldFromStorage(std::string name, int storageClass) {
     }
 }
 
+// Decimals are stored in their own units (currency units for money): whole values as integers,
+// others as the double nearest to the value at the column's scale, which rounds back exactly.
+std::int64_t decimalUnits(sqlite3_stmt* s, int col, int storage, const Field& field) {
+    const std::int64_t factor = pow10(field.scale);
+    if (storage == SQLITE_INTEGER) {
+        const std::int64_t v = sqlite3_column_int64(s, col);
+        if (v > std::numeric_limits<std::int64_t>::max() / factor ||
+            v < std::numeric_limits<std::int64_t>::min() / factor)
+            throw Error("value out of range for column " + field.name);
+        return v * factor;
+    }
+    if (storage == SQLITE_FLOAT) {
+        const double scaled = sqlite3_column_double(s, col) * static_cast<double>(factor);
+        if (!(std::fabs(scaled) < 9.2e18)) throw Error("value out of range for column " + field.name);
+        return std::llround(scaled);
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    const Decimal d = Decimal::parse({t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))});
+    return d.scale > field.scale ? d.roundedTo(field.scale).units : d.rescaled(field.scale).units;
+}
+
 void appendValue(Column& column, const Field& field, sqlite3_stmt* s, int col) {
     const int storage = sqlite3_column_type(s, col);
     if (storage == SQLITE_NULL) {
@@ -47,18 +77,7 @@ void appendValue(Column& column, const Field& field, sqlite3_stmt* s, int col) {
     }
     switch (field.type) {
         case Type::Integer: column.appendInt64(sqlite3_column_int64(s, col)); break;
-        case Type::Decimal:
-            if (storage == SQLITE_INTEGER) {
-                column.appendInt64(sqlite3_column_int64(s, col));
-            } else if (storage == SQLITE_FLOAT) {
-                column.appendInt64(std::llround(sqlite3_column_double(s, col) * std::pow(10.0, field.scale)));
-            } else {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-                column.appendInt64(Decimal::parse({t, static_cast<std::size_t>(sqlite3_column_bytes(s, col))})
-                                       .rescaled(field.scale)
-                                       .units);
-            }
-            break;
+        case Type::Decimal: column.appendInt64(decimalUnits(s, col, storage, field)); break;
         case Type::Float: column.appendReal(sqlite3_column_double(s, col)); break;
         case Type::Date:
         case Type::DateTime: {
@@ -99,7 +118,19 @@ Statement& Statement::bind(int index, const Value& v) {
     switch (v.type()) {
         case Type::Null: rc = sqlite3_bind_null(s, index); break;
         case Type::Integer: rc = sqlite3_bind_int64(s, index, v.integer()); break;
-        case Type::Decimal: rc = sqlite3_bind_int64(s, index, v.decimal().units); break;
+        case Type::Decimal: {
+            const Decimal d = v.decimal();
+            const std::int64_t factor = pow10(d.scale);
+            if (d.units % factor == 0) {
+                rc = sqlite3_bind_int64(s, index, d.units / factor);
+            } else if (d.units > -(std::int64_t{1} << 53) && d.units < (std::int64_t{1} << 53)) {
+                // Both exact as doubles: the quotient is the double nearest to the decimal.
+                rc = sqlite3_bind_double(s, index, static_cast<double>(d.units) / static_cast<double>(factor));
+            } else {
+                rc = sqlite3_bind_double(s, index, std::strtod(d.toString().c_str(), nullptr));
+            }
+            break;
+        }
         case Type::Float: rc = sqlite3_bind_double(s, index, v.real()); break;
         case Type::Text:
             rc = sqlite3_bind_text64(s, index, v.text().data(), v.text().size(), SQLITE_TRANSIENT,
@@ -147,9 +178,12 @@ void Statement::reset() {
 }
 
 Connection Connection::open(const std::string& path, bool create) {
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+Connection Connection::openWithFlags(const std::string& path, int flags) {
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection c;
     c.db_.reset(raw);
     if (rc != SQLITE_OK) {
@@ -157,6 +191,10 @@ Connection Connection::open(const std::string& path, bool create) {
         c.fail();
     }
     sqlite3_extended_result_codes(raw, 1);
+    // A double-quoted name that names nothing is an error, not a string: a misspelt column must
+    // not turn into a constant that silently changes a filter or a sort.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return c;
 }
 

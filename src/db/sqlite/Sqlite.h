@@ -31,8 +31,8 @@ public:
     sqlite3_stmt* get() const { return stmt_.get(); }
     explicit operator bool() const { return stmt_ != nullptr; }
 
-    // Binds by 1-based index, as SQLite counts. A decimal binds its integer units, so pass it
-    // at the scale of the column it is compared with or stored in.
+    // Binds by 1-based index, as SQLite counts. A decimal binds as the number it is (currency
+    // units for money): an integer when whole, else the double nearest to it.
     Statement& bind(int index, const Value& v);
     Statement& bindAll(const std::vector<Value>& values);
     // One step: true while a row is available.
@@ -55,6 +55,8 @@ class Connection {
 public:
     // Opens an existing file read-write, or creates it when create is set.
     static Connection open(const std::string& path, bool create);
+    // SQLITE_OPEN_* flags; with SQLITE_OPEN_URI the path may be a file: URI.
+    static Connection openWithFlags(const std::string& path, int flags);
 
     sqlite3* get() const { return db_.get(); }
 
@@ -88,8 +90,9 @@ private:
 std::optional<Field> fieldFromDeclaredType(std::string name, const char* declared);
 using ComputedType = std::function<std::optional<Field>(std::string_view name)>;
 
-// Steps the statement to its end and returns its rows. Money and decimals are stored as integer
-// units of their scale; dates and date-times as ISO texts.
+// Steps the statement to its end and returns its rows. Money and decimals are stored as numbers
+// in their own units, rounded to their scale (money to 4 places); dates and date-times as ISO
+// texts.
 RecordSet readRecordSet(Statement& stmt, const ComputedType& computed = {});
 
 }  // namespace db::sqlite

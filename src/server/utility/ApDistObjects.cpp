@@ -12,7 +12,7 @@ using db::Value;
 //   3  all such transactions already belong to other groups
 std::string unlinkedView() {
     const std::string matches =
-        "FROM ARVELINE.PJTRAN t WHERE x.Inv <> '' AND t.tr_id02 = x.Inv AND t.project = x.Project "
+        "FROM PJTRAN t WHERE x.Inv <> '' AND t.tr_id02 = x.Inv AND t.project = x.Project "
         "AND t.vendor_num = x.SV";
     return R"(SELECT x.Account, x.AcctgDate AS "Acctg Date", x.InvoiceDate AS "Date", x.PaidDate AS Date1,
        x.DeptID, x.Descr, x.Fund, x.Invoice, x.Inv AS Clean_Invoice, x.Item, x.JournalID AS "Journal ID",
@@ -40,16 +40,16 @@ db::RecordSet setInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a
         c.fail("unknown AP record " + std::to_string(a[0].integer()));
     if (countOf(c, "SELECT COUNT(*) FROM StampGroup WHERE RecordID = ?1", {a[0]}) > 0)
         c.fail("AP record " + std::to_string(a[0].integer()) + " has been sent to group stamping already");
-    c.run(R"(INSERT INTO InvoiceMap (RecordID, Invoice, MappedAt, MappedBy)
+    c.reportChanged(c.run(R"(INSERT INTO InvoiceMap (RecordID, Invoice, MappedAt, MappedBy)
              VALUES (?1, ?2, datetime('now', 'localtime'), CLIENT_ID())
              ON CONFLICT (RecordID) DO UPDATE SET Invoice = excluded.Invoice, MappedAt = excluded.MappedAt,
                                                   MappedBy = excluded.MappedBy)",
-          {a[0], invoice});
+          {a[0], invoice}));
     return noRows();
 }
 
 db::RecordSet clearInvoiceMaps(ProcedureContext& c, const std::vector<Value>&) {
-    c.run("DELETE FROM InvoiceMap");
+    c.reportChanged(c.run("DELETE FROM InvoiceMap"));
     return noRows();
 }
 
@@ -96,7 +96,7 @@ void addApDistObjects(DatabaseSchema& s) {
                        {{"Clean_Invoice", db::Type::Text, 0},
                         {"Switch", db::Type::Integer, 0},
                         {"SVendor", db::Type::Text, 0}}});
-    s.procedures.add({"SPBV_SetInvoiceMapping", {ArgType::Integer, ArgType::Text}, setInvoiceMapping});
+    s.procedures.add({"SPBV_SetInvoiceMapping", {ArgType::Integer, ArgType::Text}, setInvoiceMapping, 0, {0, 30}});
     s.procedures.add({"SPBV_UpdateInvoiceMap", {}, clearInvoiceMaps});
 }
 

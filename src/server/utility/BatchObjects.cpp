@@ -48,7 +48,7 @@ const std::vector<BatchKind>& kinds() {
         apKind("EIS", "SPBV_AP2EISChargeEntry", "VW_EISGetBatchStatus", "EIS charge entry from AP", "E"),
         {"GLJ", "SPBV_GLJ2PChargeEntry", "VW_GLJGetBatchStatus", "GL journal charge entry",
          "FROM VW_GLJMarked r",
-         "NULL, r.ExcelRow, r.Project, r.Account, '', r.VendID, '', '', 0, r.Debit - r.Credit, r.CSI, "
+         "NULL, r.ExcelRow, r.Project, r.Account, '', r.VendID, '', '', 0, round(r.Debit - r.Credit, 4), r.CSI, "
          "'GL journal ' || r.JournalID",
          "r.ExcelRow",
          "UPDATE GLJRecord SET Batch_Id = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM AutoBatchDetail WHERE "
@@ -67,7 +67,7 @@ std::string nextBatchId(ProcedureContext& c) {
     return c
         .scalar(R"(SELECT printf('%06d', 1 + MAX(
                      IFNULL((SELECT MAX(CAST(Batch_Id AS INTEGER)) FROM AutoBatch), 0),
-                     IFNULL((SELECT MAX(CAST(batch_id AS INTEGER)) FROM ARVELINE.PJCHARGH), 0))))")
+                     IFNULL((SELECT MAX(CAST(batch_id AS INTEGER)) FROM PJCHARGH), 0))))")
         .text();
 }
 
@@ -85,15 +85,15 @@ void createBatch(ProcedureContext& c, const BatchKind& k) {
         "Invoice, Item, Quantity, Amount, CSI_Code, Descr) SELECT ?1, row_number() OVER (ORDER BY " +
             k.order + "), " + k.detail + " " + k.marked,
         {id});
-    c.run(k.takeRecords, {id});
+    c.reportChanged(c.run(k.takeRecords, {id}));
     c.run(R"(INSERT INTO AutoBatch (Batch_Id, Kind, Descr, CreatedOn, CreatedBy, Status, Details, Total)
              SELECT ?1, ?2, ?3, datetime('now', 'localtime'), CLIENT_ID(), 'O', COUNT(*), SUM(Amount)
                FROM AutoBatchDetail WHERE Batch_Id = ?1)",
           {id, k.kind, k.description});
-    c.run(R"(INSERT INTO ARVELINE.PJCHARGH (batch_id, batch_desc, batch_status, batch_amount, crtd_datetime)
+    c.run(R"(INSERT INTO PJCHARGH (batch_id, batch_desc, batch_status, batch_amount, crtd_datetime)
              SELECT Batch_Id, Descr, 'H', Total, CreatedOn FROM AutoBatch WHERE Batch_Id = ?1)",
           {id});
-    c.run(R"(INSERT INTO ARVELINE.PJCHARGD (batch_id, detail_num, project, acct, amount, units, vendor_num,
+    c.run(R"(INSERT INTO PJCHARGD (batch_id, detail_num, project, acct, amount, units, vendor_num,
                                             tr_id01, tr_id02, tr_comment)
              SELECT Batch_Id, LineNbr, Project, Account, Amount, Quantity, Vendor, PO, Invoice, Descr
                FROM AutoBatchDetail WHERE Batch_Id = ?1)",
@@ -106,22 +106,23 @@ db::RecordSet postProcess(ProcedureContext& c, const std::vector<Value>& a) {
     const std::string id = trimmed(a[0]);
     requireMode(c, a[1], {1});
     const db::Value status = c.scalar("SELECT Status FROM AutoBatch WHERE Batch_Id = ?1", {id});
-    if (status.isNull()) c.fail("unknown batch '" + a[0].text() + "'");
+    if (status.isNull()) c.fail("unknown batch " + echo(a[0].text()));
     if (status.text() != "O") c.fail("batch " + id + " has been post-processed already");
-    c.run(R"(UPDATE POCommitment SET Relieved = Relieved + d.Charged,
-                                      Status = CASE WHEN Relieved + d.Charged >= Committed THEN 'C'
+    long long changed = c.run(R"(UPDATE POCommitment SET Relieved = round(Relieved + d.Charged, 4),
+                                      Status = CASE WHEN round(Relieved + d.Charged, 4) >= Committed THEN 'C'
                                                     ELSE 'O' END
                FROM (SELECT PO, Project, SUM(Amount) AS Charged FROM AutoBatchDetail
                       WHERE Batch_Id = ?1 AND PO <> '' GROUP BY PO, Project) d
               WHERE POCommitment.PO = d.PO AND POCommitment.Project = d.Project)",
           {id});
-    c.run(R"(UPDATE StampGroup SET Status = 'C', ClosedAt = datetime('now', 'localtime')
+    changed += c.run(R"(UPDATE StampGroup SET Status = 'C', ClosedAt = datetime('now', 'localtime')
               WHERE Status = 'O' AND RecordID IN (SELECT RecordID FROM AutoBatchDetail WHERE Batch_Id = ?1))",
           {id});
-    c.run(
+    changed += c.run(
         R"(UPDATE AutoBatch SET Status = 'C', PostedOn = datetime('now', 'localtime'), PostedBy = CLIENT_ID()
               WHERE Batch_Id = ?1)",
         {id});
+    c.reportChanged(changed);
     return noRows();
 }
 
@@ -181,7 +182,7 @@ void addBatchObjects(DatabaseSchema& s) {
                               return noRows();
                           }});
     }
-    s.procedures.add({"SPBV_SetPOAfterPCEBatch", {ArgType::Text, ArgType::Integer}, postProcess});
+    s.procedures.add({"SPBV_SetPOAfterPCEBatch", {ArgType::Text, ArgType::Integer}, postProcess, 0, {10}});
 }
 
 }  // namespace server::utility

@@ -13,7 +13,7 @@ std::string figuresView() {
            R"(
   FROM StampGroup g
   JOIN GroupItem i ON i.RecordID = g.RecordID
-  JOIN ARVELINE.PJTRAN t ON )" +
+  JOIN PJTRAN t ON )" +
            keyJoin("t", "i") + R"(
  WHERE g.Status = 'O' AND i.Hidden = 0
  GROUP BY i.RecordID)";
@@ -32,9 +32,9 @@ std::string readyView() {
        CASE WHEN t.amount = a.SumAmount THEN '*' ELSE '' END AS RECORDMARK,
        f.Transactions, f.BalanceCheck,
        CASE WHEN a.SumAmount = f.BalanceCheck THEN 'Balanced'
-            WHEN abs(a.SumAmount - f.BalanceCheck) <= s.VarianceThreshold THEN 'Within Threshold'
+            WHEN abs(round(a.SumAmount - f.BalanceCheck, 4)) <= s.VarianceThreshold THEN 'Within Threshold'
             ELSE 'Over Threshold' END AS Status,
-       a.SumAmount - f.BalanceCheck AS Variance,
+       round(a.SumAmount - f.BalanceCheck, 4) AS Variance,
        a.Account, a.AcctgDate AS "acctg Date", a.InvoiceDate AS "Date", a.PaidDate AS Date1,
        a.DeptID AS AP_Dept, a.Descr AS AP_Description, a.Fund, a.Invoice, g.Invoice AS Clean_Invoice, a.Item,
        a.JournalID AS "Journal ID", a.Line, a.LineNo AS "Line #", a.Name, a.PO, a.Project AS AP_Project,
@@ -43,11 +43,11 @@ std::string readyView() {
   JOIN StampGroup g ON g.RecordID = f.RecordID
   JOIN APDist a ON a.RecordID = f.RecordID
   JOIN GroupItem i ON i.RecordID = f.RecordID AND i.Hidden = 0
-  JOIN ARVELINE.PJTRAN t ON )" +
+  JOIN PJTRAN t ON )" +
            keyJoin("t", "i") + R"(
-  LEFT JOIN HALVERN.GlobalPO po ON po.GlobalPO = t.tr_id01
-  LEFT JOIN HALVERN.Project p ON p.Project = t.project
-  LEFT JOIN ARVELINE.Vendor v ON v.VendId = t.vendor_num
+  LEFT JOIN GlobalPO po ON po.GlobalPO = t.tr_id01
+  LEFT JOIN Project p ON p.Project = t.project
+  LEFT JOIN Vendor v ON v.VendId = t.vendor_num
  CROSS JOIN Setting s)";
 }
 
@@ -61,19 +61,19 @@ void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int h
     requireOpenGroup(c, id);
     const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
     if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
-        c.fail("transaction '" + trimmed(locator) + "' is not an item of group " +
+        c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
                std::to_string(id.integer()));
-    c.run("UPDATE GroupItem SET Hidden = ?3 WHERE " + where, {id, locator, hidden});
+    c.reportChanged(c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
 }
 
 void unhideAll(ProcedureContext& c, const Value& id) {
     if (id.integer() == 0) {
-        c.run(R"(UPDATE GroupItem SET Hidden = 0
-                  WHERE Hidden = 1 AND RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O'))");
+        c.reportChanged(c.run(R"(UPDATE GroupItem SET Hidden = 0
+                  WHERE Hidden = 1 AND RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O'))"));
         return;
     }
     requireOpenGroup(c, id);
-    c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id});
+    c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id}));
 }
 
 // Links an unlinked AP record with every transaction of its project, Solomon vendor and invoice
@@ -92,13 +92,13 @@ void sendToStamping(ProcedureContext& c, const Value& id) {
     c.run(R"(INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status, SentAt, SentBy)
              VALUES (?1, ?2, ?3, 'O', datetime('now', 'localtime'), CLIENT_ID()))",
           {id, r.value(0, 1), r.value(0, 2)});
-    c.run(R"(INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden, TranRow)
+    c.reportChanged(c.run(R"(INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden, TranRow)
              SELECT t.fiscalno, t.system_cd, t.batch_id, t.detail_num, ?1, 0, t.rowid
-               FROM ARVELINE.PJTRAN t
+               FROM PJTRAN t
               WHERE t.tr_id02 = ?2 AND t.project = ?4 AND t.vendor_num = ?3
                 AND NOT EXISTS (SELECT 1 FROM GroupItem i WHERE )" +
               keyJoin("i", "t") + ")",
-          {id, r.value(0, 1), r.value(0, 2), r.value(0, 3)});
+          {id, r.value(0, 1), r.value(0, 2), r.value(0, 3)}));
 }
 
 db::RecordSet switchGroupItems(ProcedureContext& c, const std::vector<Value>& a) {
@@ -147,10 +147,17 @@ void addGroupObjects(DatabaseSchema& s) {
                        {{"PERIODSTAMP", db::Type::Text, 0},
                         {"RECLOCATOR", db::Type::Text, 0},
                         {"RECORDMARK", db::Type::Text, 0},
+                        {"Transactions", db::Type::Integer, 0},
+                        {"BalanceCheck", db::Type::Decimal, db::Decimal::kMoneyScale},
                         {"Status", db::Type::Text, 0},
                         {"Variance", db::Type::Decimal, db::Decimal::kMoneyScale}}});
-    s.procedures.add(
-        {"SPBV_SwitchGroupItems", {ArgType::Integer, ArgType::Integer, ArgType::Text}, switchGroupItems});
+    // A locator is a transaction's key: fiscalno, system_cd, batch_id and detail_num joined by '|'.
+    constexpr std::size_t kLocatorChars = 6 + 1 + 2 + 1 + 10 + 1 + 20;
+    s.procedures.add({"SPBV_SwitchGroupItems",
+                      {ArgType::Integer, ArgType::Integer, ArgType::Text},
+                      switchGroupItems,
+                      0,
+                      {0, 0, kLocatorChars}});
 }
 
 }  // namespace server::utility

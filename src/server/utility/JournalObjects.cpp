@@ -1,5 +1,7 @@
 #include "server/utility/Utility.h"
 
+#include "db/Names.h"
+
 namespace server::utility {
 namespace {
 
@@ -24,19 +26,19 @@ void requireStatus(ProcedureContext& c, const Value& status) {
 
 void requireCode(ProcedureContext& c, const std::string& code) {
     if (countOf(c, "SELECT COUNT(*) FROM JournalCode WHERE JournalID = ?1", {code}) == 0)
-        c.fail("unknown journal ID code '" + code + "'");
+        c.fail("unknown journal ID code " + echo(code));
 }
 
 db::RecordSet setRecordStatus(ProcedureContext& c, const std::vector<Value>& a) {
     requireStatus(c, a[1]);
     if (a[0].integer() == 0) {
-        c.run("UPDATE GLJRecord SET StatusMark = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM VW_GLJVisible)",
-              {a[1]});
+        c.reportChanged(c.run(
+            "UPDATE GLJRecord SET StatusMark = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM VW_GLJVisible)", {a[1]}));
         return noRows();
     }
     if (countOf(c, "SELECT COUNT(*) FROM GLJRecord WHERE ExcelRow = ?1 AND Batch_Id IS NULL", {a[0]}) == 0)
         c.fail("unknown journal record " + std::to_string(a[0].integer()));
-    c.run("UPDATE GLJRecord SET StatusMark = ?2 WHERE ExcelRow = ?1", {a[0], a[1]});
+    c.reportChanged(c.run("UPDATE GLJRecord SET StatusMark = ?2 WHERE ExcelRow = ?1", {a[0], a[1]}));
     return noRows();
 }
 
@@ -44,14 +46,14 @@ db::RecordSet setRecordStatus(ProcedureContext& c, const std::vector<Value>& a) 
 db::RecordSet setCodeStatus(ProcedureContext& c, const std::vector<Value>& a) {
     requireStatus(c, a[1]);
     if (a[0].text() == "*") {
-        c.run(
+        c.reportChanged(c.run(
             "UPDATE JournalCode SET ActiveStatus = ?1 WHERE JournalID IN (SELECT JournalID FROM "
             "GLJ_CodeLookup)",
-            {a[1]});
+            {a[1]}));
         return noRows();
     }
     requireCode(c, a[0].text());
-    c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]});
+    c.reportChanged(c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]}));
     return noRows();
 }
 
@@ -63,10 +65,10 @@ db::RecordSet setCodeCsi(ProcedureContext& c, const std::vector<Value>& a) {
     } else {
         const Value known =
             c.scalar("SELECT CSI_Code FROM CSICode WHERE CSI_Code = ?1 COLLATE NOCASE", {csi});
-        if (known.isNull()) c.fail("unknown CSI code '" + csi + "'");
+        if (known.isNull()) c.fail("unknown CSI code " + echo(csi));
         csi = known.text();
     }
-    c.run("UPDATE JournalCode SET CSI = ?2 WHERE JournalID = ?1", {a[0], csi});
+    c.reportChanged(c.run("UPDATE JournalCode SET CSI = ?2 WHERE JournalID = ?1", {a[0], csi}));
     return noRows();
 }
 
@@ -76,17 +78,17 @@ db::RecordSet setCodeVendor(ProcedureContext& c, const std::vector<Value>& a) {
     if (!vendor.empty()) {
         const Value known =
             c.scalar("SELECT Vendor_ID FROM GLVendor WHERE Vendor_ID = ?1 COLLATE NOCASE", {vendor});
-        if (known.isNull()) c.fail("unknown vendor '" + vendor + "'");
+        if (known.isNull()) c.fail("unknown vendor " + echo(vendor));
         vendor = known.text();
     }
-    c.run("UPDATE JournalCode SET VendID = ?2 WHERE JournalID = ?1", {a[0], vendor});
+    c.reportChanged(c.run("UPDATE JournalCode SET VendID = ?2 WHERE JournalID = ?1", {a[0], vendor}));
     return noRows();
 }
 
 db::RecordSet setQuickFilter(ProcedureContext& c, const std::vector<Value>& a) {
     if (a[0].integer() != 0 && a[0].integer() != 1)
         c.fail("unknown filter " + std::to_string(a[0].integer()) + "; use 1 (include APA) or 0 (exclude)");
-    c.run("UPDATE Setting SET GLJQuickFilter = ?1", {a[0]});
+    c.reportChanged(c.run("UPDATE Setting SET GLJQuickFilter = ?1", {a[0]}));
     return noRows();
 }
 
@@ -149,9 +151,9 @@ void addJournalObjects(DatabaseSchema& s) {
     s.views.push_back({"VW_BMGetCSICodes", "SELECT CSI_Code, Description FROM CSICode", {}});
     s.views.push_back({"VW_GLJVendorList", "SELECT Vendor_ID, Vendor_Name FROM GLVendor", {}});
     s.procedures.add({"SPBV_SetGLJRecordStatus", {ArgType::Integer, ArgType::Integer}, setRecordStatus});
-    s.procedures.add({"SPBV_SetGLJCodeStatus", {ArgType::Text, ArgType::Integer}, setCodeStatus});
-    s.procedures.add({"SPBV_CSIGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeCsi});
-    s.procedures.add({"SPBV_VendorGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeVendor});
+    s.procedures.add({"SPBV_SetGLJCodeStatus", {ArgType::Text, ArgType::Integer}, setCodeStatus, 0, {12}});
+    s.procedures.add({"SPBV_CSIGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeCsi, 0, {12, 10}});
+    s.procedures.add({"SPBV_VendorGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeVendor, 0, {12, 15}});
     s.procedures.add({"SPBV_SetGLJQuickFilter", {ArgType::Integer}, setQuickFilter});
 }
 

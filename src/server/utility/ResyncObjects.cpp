@@ -15,8 +15,8 @@ WITH x AS MATERIALIZED (
   SELECT y.RecordID,
          (SELECT CASE WHEN COUNT(*) = 0 THEN 0 WHEN SUM(l.TranAmt) IS NULL THEN 1
                       WHEN SUM(l.TranAmt) = y.SumAmount THEN 3 ELSE 2 END
-            FROM ARVELINE.APDoc d
-            LEFT JOIN ARVELINE.APTran l ON l.RefNbr = d.RefNbr AND l.ProjectID = y.Project
+            FROM APDoc d
+            LEFT JOIN APTran l ON l.RefNbr = d.RefNbr AND l.ProjectID = y.Project
            WHERE d.VendId = y.SV AND d.InvcNbr = y.Inv) AS Level
     FROM (SELECT a.RecordID, a.SumAmount, a.Project, IFNULL(g.SVendor, mv.Sol4_VendorID) AS SV,
                  COALESCE(g.Invoice, m.Invoice, a.Clean_Invoice) AS Inv
@@ -29,11 +29,11 @@ UPDATE APDist SET Match_LVL = x.Level
 
 db::RecordSet resync(ProcedureContext& c, const std::vector<Value>&) {
     // Links to transactions that Solomon no longer holds.
-    c.run(
+    long long changed = c.run(
         "DELETE FROM GroupItem WHERE RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O') "
-        "AND NOT EXISTS (SELECT 1 FROM ARVELINE.PJTRAN t WHERE " +
+        "AND NOT EXISTS (SELECT 1 FROM PJTRAN t WHERE " +
         keyJoin("t", "GroupItem") + ")");
-    c.run(kMatchLevels);
+    changed += c.run(kMatchLevels);
     // Fully stamped: every visible transaction of an open group carries a period stamp. A fully
     // stamped PO record is marked for its charge-entry batch: EIS when it is an item line, PO
     // otherwise. A fully stamped check request needs no batch: its group is done.
@@ -41,14 +41,16 @@ db::RecordSet resync(ProcedureContext& c, const std::vector<Value>&) {
     c.run(
         "INSERT INTO temp.FullyStamped SELECT a.RecordID, a.PO, a.Item FROM VW_GroupFigures f "
         "JOIN APDist a ON a.RecordID = f.RecordID WHERE f.Stamped = f.Transactions");
-    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> ''");
-    c.run(
+    // Marks are made again: a record marked before and after counts as changed.
+    changed += c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> ''");
+    changed += c.run(
         "UPDATE APDist SET Mark = CASE WHEN Item <> '' THEN 'E' ELSE 'P' END "
         "WHERE Batch_Id IS NULL AND RecordID IN (SELECT RecordID FROM temp.FullyStamped WHERE PO <> '')");
-    c.run(
+    changed += c.run(
         "UPDATE StampGroup SET Status = 'C', ClosedAt = datetime('now', 'localtime') "
         "WHERE RecordID IN (SELECT RecordID FROM temp.FullyStamped WHERE PO = '')");
     c.run("DELETE FROM temp.FullyStamped");
+    c.reportChanged(changed);
     return noRows();
 }
 

@@ -9,7 +9,7 @@ void addSettings(DatabaseSchema& s) {
             ID                INTEGER PRIMARY KEY CHECK (ID = 1),
             VarianceThreshold MONEY   NOT NULL CHECK (VarianceThreshold >= 0),
             GLJQuickFilter    INTEGER NOT NULL CHECK (GLJQuickFilter IN (0, 1))))");
-    s.seeds.push_back("INSERT INTO Setting (ID, VarianceThreshold, GLJQuickFilter) VALUES (1, 10000, 1)");
+    s.seeds.push_back("INSERT INTO Setting (ID, VarianceThreshold, GLJQuickFilter) VALUES (1, 1, 1)");
 }
 
 }  // namespace server::utility

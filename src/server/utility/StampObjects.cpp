@@ -24,17 +24,17 @@ std::string listedRows(int mode) {
 void readOpenItems(ProcedureContext& c) {
     c.run(R"(CREATE TEMP TABLE IF NOT EXISTS OpenItem (
                TranRow INTEGER PRIMARY KEY, RecordID INTEGER, fiscalno TEXT, system_cd TEXT, batch_id TEXT,
-               detail_num INTEGER, amount INTEGER, User1 TEXT))");
+               detail_num INTEGER, amount NUMERIC, User1 TEXT))");
     const std::string items =
         "FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0 ";
     const std::string open = " WHERE g.Status = 'O'";
     const std::string read =
         "INSERT INTO temp.OpenItem SELECT t.rowid, i.RecordID, i.fiscalno, i.system_cd, "
         "i.batch_id, i.detail_num, t.amount, t.User1 " +
-        items + "JOIN ARVELINE.PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
+        items + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
     c.run("DELETE FROM temp.OpenItem");
     if (c.run(read) == countOf(c, "SELECT COUNT(*) " + items + open)) return;
-    c.run("UPDATE GroupItem SET TranRow = (SELECT t.rowid FROM ARVELINE.PJTRAN t WHERE " +
+    c.run("UPDATE GroupItem SET TranRow = (SELECT t.rowid FROM PJTRAN t WHERE " +
           keyJoin("t", "GroupItem") +
           ") WHERE RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O')");
     c.run("DELETE FROM temp.OpenItem");
@@ -46,7 +46,7 @@ std::int64_t blockedTransactions(ProcedureContext& c) {
     return countOf(c, R"(SELECT COUNT(*) FROM temp.OpenItem w
  WHERE w.RecordID IN (SELECT o.RecordID FROM temp.OpenItem o JOIN APDist a ON a.RecordID = o.RecordID
                        GROUP BY o.RecordID
-                      HAVING abs(MAX(a.SumAmount) - SUM(o.amount)) > (SELECT VarianceThreshold FROM Setting))
+                      HAVING abs(round(MAX(a.SumAmount) - SUM(o.amount), 4)) > (SELECT VarianceThreshold FROM Setting))
    AND )" + listedRows(-1));
 }
 
@@ -71,7 +71,7 @@ bool validPeriod(const std::string& p) {
 void stamp(ProcedureContext& c, int mode, const Value& periodArg) {
     if (periodArg.isNull()) c.fail("mode " + std::to_string(mode) + " needs a period");
     const std::string period = trimmed(periodArg);
-    if (!validPeriod(period)) c.fail("invalid period '" + periodArg.text() + "', required format yyyymm");
+    if (!validPeriod(period)) c.fail("invalid period " + echo(periodArg.text()) + ", required format yyyymm");
     readOpenItems(c);
     if (const auto blocked = blockedTransactions(c); blocked > 0)
         c.fail(std::to_string(blocked) + " transactions exceed the variance threshold");
@@ -89,9 +89,10 @@ void stamp(ProcedureContext& c, int mode, const Value& periodArg) {
                                  StampedBy)
              VALUES (?1, ?2, ?3, ?4, ?5, ?6, datetime('now', 'localtime'), CLIENT_ID()))",
         {id, mode, period, stamped, first, first + stamped - 1});
-    c.run("UPDATE ARVELINE.PJTRAN SET User1 = ?1 WHERE rowid IN (SELECT TranRow FROM temp.OpenItem w WHERE " +
-              listedRows(mode) + ")",
-          {period});
+    c.reportChanged(
+        c.run("UPDATE PJTRAN SET User1 = ?1 WHERE rowid IN (SELECT TranRow FROM temp.OpenItem w WHERE " +
+                  listedRows(mode) + ")",
+              {period}));
     c.run("DELETE FROM temp.OpenItem");
 }
 
@@ -106,13 +107,14 @@ void rollBack(ProcedureContext& c) {
     c.run("DELETE FROM temp.Restore");
     const std::int64_t restored = c.run(
         "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1 FROM StampLogItem l "
-        "JOIN ARVELINE.PJTRAN t ON " +
+        "JOIN PJTRAN t ON " +
             keyJoin("t", "l") + " WHERE l.ItemID BETWEEN ?1 AND ?2 AND t.User1 = ?3",
         {last.value(0, 2), last.value(0, 3), last.value(0, 1)});
     c.run(
-        "UPDATE ARVELINE.PJTRAN SET User1 = (SELECT r.PrevUser1 FROM temp.Restore r WHERE r.TranRow = "
+        "UPDATE PJTRAN SET User1 = (SELECT r.PrevUser1 FROM temp.Restore r WHERE r.TranRow = "
         "PJTRAN.rowid) WHERE rowid IN (SELECT TranRow FROM temp.Restore)");
     c.run("DELETE FROM temp.Restore");
+    c.reportChanged(restored);
     c.run(R"(UPDATE StampLog SET RolledBackAt = datetime('now', 'localtime'), RolledBackBy = CLIENT_ID(),
                                  Restored = ?2
               WHERE StampID = ?1)",
@@ -122,10 +124,12 @@ void rollBack(ProcedureContext& c) {
 db::RecordSet groupStamp(ProcedureContext& c, const std::vector<Value>& a) {
     requireMode(c, a[0], {0, 1, 2});
     const int mode = static_cast<int>(a[0].integer());
-    if (mode == 2)
+    if (mode == 2) {
+        if (!a[1].isNull()) c.fail("mode 2 rolls back the last stamping and takes no period");
         rollBack(c);
-    else
+    } else {
         stamp(c, mode, a[1]);
+    }
     return noRows();
 }
 
@@ -156,7 +160,7 @@ void addStampObjects(DatabaseSchema& s) {
             RecordID   INTEGER  NOT NULL,
             PrevUser1  CHAR(30)))");
     s.procedures.add({"SPBV_GroupStampBlock", {}, groupStampBlock});
-    s.procedures.add({"SPBV_GroupStamp", {ArgType::Integer, ArgType::Text}, groupStamp, 1});
+    s.procedures.add({"SPBV_GroupStamp", {ArgType::Integer, ArgType::Text}, groupStamp, 1, {0, 6}});
 }
 
 }  // namespace server::utility

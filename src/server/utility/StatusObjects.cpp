@@ -19,7 +19,7 @@ items AS (
   SELECT IFNULL(SUM()" +
            length + " = 0), 0) AS Unstamped, IFNULL(SUM(" + length + R"( > 4), 0) AS Stamped
     FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0
-    JOIN ARVELINE.PJTRAN t ON )" +
+    JOIN PJTRAN t ON )" +
            keyJoin("t", "i") + R"(
    WHERE g.Status = 'O')
 SELECT ap.Records AS "Total AP Records", ap.Unlinked AS "Not Yet Linked",

@@ -2,6 +2,7 @@
 
 #include "db/RecordSet.h"
 #include "db/Value.h"
+#include "server/ClientText.h"
 #include "server/Procedures.h"
 #include "server/Schema.h"
 

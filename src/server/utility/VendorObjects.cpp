@@ -8,20 +8,20 @@ using db::Value;
 // Automatic pairs are made again from scratch; manual ones (a pair or a deliberate "no vendor")
 // stay. An equal vendor id wins over an equal name; a name shared by two Solomon vendors maps to
 // neither.
-void mapAutomatically(ProcedureContext& c) {
+long long mapAutomatically(ProcedureContext& c) {
     c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL WHERE MapSource IS NOT 'M'");
-    c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = v.VendId, MapSource = 'A'
-               FROM ARVELINE.Vendor v
+    const long long byId = c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = v.VendId, MapSource = 'A'
+               FROM Vendor v
               WHERE v.VendId = MasterVendor.AP_VendorShortID AND MasterVendor.MapSource IS NULL)");
-    c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = n.VendId, MapSource = 'A'
+    return byId + c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = n.VendId, MapSource = 'A'
                FROM (SELECT upper(trim(Name)) AS NameKey, MIN(VendId) AS VendId
-                       FROM ARVELINE.Vendor GROUP BY 1 HAVING COUNT(*) = 1) n
+                       FROM Vendor GROUP BY 1 HAVING COUNT(*) = 1) n
               WHERE n.NameKey = upper(trim(MasterVendor.AP_VendorName)) AND MasterVendor.MapSource IS NULL)");
 }
 
 void requireApVendor(ProcedureContext& c, const std::string& shortId) {
     if (countOf(c, "SELECT COUNT(*) FROM MasterVendor WHERE AP_VendorShortID = ?1", {shortId}) == 0)
-        c.fail("unknown AP vendor '" + shortId + "'");
+        c.fail("unknown AP vendor " + echo(shortId));
 }
 
 db::RecordSet updateVendorMap(ProcedureContext& c, const std::vector<Value>& a) {
@@ -29,19 +29,21 @@ db::RecordSet updateVendorMap(ProcedureContext& c, const std::vector<Value>& a) 
     const std::string apVendor = trimmed(a[1]);
     const std::string solomonVendor = trimmed(a[2]);
     switch (a[0].integer()) {
-        case 1: c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL"); break;
-        case 2: mapAutomatically(c); break;
+        case 1: c.reportChanged(c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL")); break;
+        case 2: c.reportChanged(mapAutomatically(c)); break;
         case 3:
             requireApVendor(c, apVendor);
-            if (countOf(c, "SELECT COUNT(*) FROM ARVELINE.Vendor WHERE VendId = ?1", {solomonVendor}) == 0)
-                c.fail("unknown Solomon vendor '" + solomonVendor + "'");
-            c.run("UPDATE MasterVendor SET Sol4_VendorID = ?2, MapSource = 'M' WHERE AP_VendorShortID = ?1",
-                  {apVendor, solomonVendor});
+            if (countOf(c, "SELECT COUNT(*) FROM Vendor WHERE VendId = ?1", {solomonVendor}) == 0)
+                c.fail("unknown Solomon vendor " + echo(solomonVendor));
+            c.reportChanged(c.run(
+                "UPDATE MasterVendor SET Sol4_VendorID = ?2, MapSource = 'M' WHERE AP_VendorShortID = ?1",
+                {apVendor, solomonVendor}));
             break;
         default:
             requireApVendor(c, apVendor);
-            c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = 'M' WHERE AP_VendorShortID = ?1",
-                  {apVendor});
+            c.reportChanged(c.run(
+                "UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = 'M' WHERE AP_VendorShortID = ?1",
+                {apVendor}));
     }
     return noRows();
 }
@@ -62,13 +64,13 @@ void addVendorObjects(DatabaseSchema& s) {
                                  IFNULL(v.VendId, '00000') AS Sol4_VendorID,
                                  IFNULL(m.MapSource, '') AS MapSource
                             FROM MasterVendor m
-                            LEFT JOIN ARVELINE.Vendor v ON v.VendId = m.Sol4_VendorID)",
+                            LEFT JOIN Vendor v ON v.VendId = m.Sol4_VendorID)",
                        {{"Sol4_VendorName", db::Type::Text, 0},
                         {"Sol4_VendorID", db::Type::Text, 0},
                         {"MapSource", db::Type::Text, 0}}});
-    s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM ARVELINE.Vendor", {}});
+    s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM Vendor", {}});
     s.procedures.add(
-        {"SPBV_UpdateVendorMap", {ArgType::Integer, ArgType::Text, ArgType::Text}, updateVendorMap});
+        {"SPBV_UpdateVendorMap", {ArgType::Integer, ArgType::Text, ArgType::Text}, updateVendorMap, 0, {0, 10, 15}});
 }
 
 }  // namespace server::utility

@@ -1,0 +1,128 @@
+#include "server/ColumnRules.h"
+
+#include "db/Names.h"
+
+#include <regex>
+#include <set>
+
+namespace server {
+namespace {
+
+// The items of a CREATE TABLE's column list: columns and table constraints, split at the commas
+// outside parentheses. The text before and after the list stays as it is.
+struct TableText {
+    std::string head, tail;
+    std::vector<std::string> items;
+};
+
+TableText split(std::string_view ddl) {
+    TableText t;
+    const auto open = ddl.find('(');
+    const auto close = ddl.rfind(')');
+    t.head = std::string(ddl.substr(0, open + 1));
+    t.tail = std::string(ddl.substr(close));
+    int depth = 0;
+    std::string item;
+    for (char c : ddl.substr(open + 1, close - open - 1)) {
+        if (c == ',' && depth == 0) {
+            t.items.push_back(item);
+            item.clear();
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        item += c;
+    }
+    t.items.push_back(item);
+    return t;
+}
+
+std::string firstWord(const std::string& item) {
+    const auto start = item.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    return item.substr(start, item.find_first_of(" \t\r\n(", start) - start);
+}
+
+bool isTableConstraint(const std::string& word) {
+    static const std::set<std::string> words = {"primary", "unique", "check", "foreign", "constraint"};
+    return words.count(db::foldCase(word)) > 0;
+}
+
+const std::regex& textType() {
+    static const std::regex re(R"(\b(?:VAR)?CHAR\s*\(\s*(\d+)\s*\))", std::regex::icase);
+    return re;
+}
+
+// The scale of a MONEY (4) or DECIMAL(p,s) column; -1 for other types.
+int scaleOf(std::string_view declared) {
+    static const std::regex money(R"(\bMONEY\b)", std::regex::icase);
+    static const std::regex decimal(R"(\b(?:DECIMAL|NUMERIC)\s*\(\s*\d+\s*(?:,\s*(\d+)\s*)?\))", std::regex::icase);
+    const std::string d(declared);
+    if (std::regex_search(d, money)) return 4;
+    std::smatch m;
+    if (!std::regex_search(d, m, decimal)) return -1;
+    return m[1].matched ? std::stoi(m[1].str()) : 0;
+}
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+}  // namespace
+
+std::string withColumnChecks(std::string_view createTable) {
+    TableText t = split(createTable);
+    for (std::string& item : t.items) {
+        const std::string column = firstWord(item);
+        if (column.empty() || isTableConstraint(column)) continue;
+        std::smatch m;
+        if (std::regex_search(item, m, textType()))
+            item += " CONSTRAINT " + quoted(column + " holds at most " + m[1].str() + " characters") +
+                    " CHECK (length(" + column + ") <= " + m[1].str() + ")";
+        if (scaleOf(item) >= 0)
+            item += " CONSTRAINT " + quoted(column + " holds a number") + " CHECK (typeof(" + column +
+                    ") IN ('integer', 'real', 'null'))";
+    }
+    std::string out = t.head;
+    for (std::size_t i = 0; i < t.items.size(); ++i) out += (i ? "," : "") + t.items[i];
+    return out + t.tail;
+}
+
+void createRoundingTriggers(db::sqlite::Connection& c) {
+    std::vector<std::pair<std::string, bool>> tables;  // name, WITHOUT ROWID
+    {
+        db::sqlite::Statement list = c.prepare(
+            "SELECT name, instr(upper(sql), 'WITHOUT ROWID') > 0 FROM sqlite_schema "
+            "WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name");
+        while (list.step()) tables.emplace_back(std::string(list.text(0)), list.integer(1) != 0);
+    }
+    for (const auto& [table, withoutRowid] : tables) {
+        std::vector<std::string> keys, set, off, columns;
+        db::sqlite::Statement info = c.prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
+        info.bind(1, table);
+        while (info.step()) {
+            const std::string name(info.text(0));
+            if (info.integer(2) > 0) keys.push_back(name + " = NEW." + name);
+            const int scale = scaleOf(info.text(1));
+            if (scale < 0) continue;
+            const std::string rounded = "round(" + name + ", " + std::to_string(scale) + ")";
+            columns.push_back(name);
+            set.push_back(name + " = " + rounded);
+            off.push_back("(typeof(NEW." + name + ") = 'real' AND NEW." + name + " <> round(NEW." + name + ", " +
+                          std::to_string(scale) + "))");
+        }
+        if (set.empty()) continue;
+        const auto join = [](const std::vector<std::string>& parts, const char* by) {
+            std::string out;
+            for (const std::string& p : parts) out += (out.empty() ? "" : by) + p;
+            return out;
+        };
+        const std::string which = withoutRowid ? join(keys, " AND ") : "rowid = NEW.rowid";
+        const std::string body = " WHEN " + join(off, " OR ") + " BEGIN UPDATE " + table + " SET " +
+                                 join(set, ", ") + " WHERE " + which + "; END";
+        c.exec("CREATE TRIGGER " + quoted(table + " rounds inserted amounts") + " AFTER INSERT ON " + table + body);
+        c.exec("CREATE TRIGGER " + quoted(table + " rounds updated amounts") + " AFTER UPDATE OF " +
+               join(columns, ", ") + " ON " + table + body);
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "db/sqlite/Sqlite.h"
+
+#include <string>
+#include <string_view>
+
+namespace server {
+
+// What SQL Server's column types enforce and SQLite's do not.
+//
+// A CHAR(n) or VARCHAR(n) column holds at most n characters, and a MONEY or DECIMAL column a
+// number: the CREATE TABLE statement with those checks added to its columns.
+std::string withColumnChecks(std::string_view createTable);
+
+// A MONEY column holds currency units at four places, a DECIMAL(p,s) column at s places: a value
+// written with more places is rounded, as SQL Server rounds it. Creates the triggers that do so
+// for every table of the file; after a bulk load, like the indexes.
+void createRoundingTriggers(db::sqlite::Connection& connection);
+
+}  // namespace server
