@@ -176,7 +176,7 @@ void ServerFixture::expectRefused(const std::string& call, const std::string& wh
     EXPECT_EQ(everything(), before) << call;
 }
 
-std::string dumpServer(const std::filesystem::path& folder) {
+std::string dumpServer(const std::filesystem::path& folder, const std::set<std::string>& masked) {
     std::string out;
     {
         db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
@@ -189,9 +189,12 @@ std::string dumpServer(const std::filesystem::path& folder) {
             std::vector<std::string> lines;
             while (s.step()) {
                 std::string line;
-                for (int col = 0; col < s.columnCount(); ++col)
-                    line +=
-                        (s.isNull(col) ? std::string("<null>") : "'" + std::string(s.text(col)) + "'") + ",";
+                for (int col = 0; col < s.columnCount(); ++col) {
+                    if (masked.count(sqlite3_column_name(s.get(), col)))
+                        line += s.isNull(col) ? "<null>," : "<set>,";
+                    else
+                        line += (s.isNull(col) ? std::string("<null>") : "'" + std::string(s.text(col)) + "'") + ",";
+                }
                 lines.push_back(line);
             }
             std::sort(lines.begin(), lines.end());

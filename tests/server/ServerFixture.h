@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ private:
     std::unique_ptr<db::Connection> utilityConnection_;
 };
 
-// Every row of every table of the server in FOLDER, as text.
-std::string dumpServer(const std::filesystem::path& folder);
+// Every row of every table of the server in FOLDER, as text; of the masked columns only whether
+// they hold a value.
+std::string dumpServer(const std::filesystem::path& folder, const std::set<std::string>& masked = {});
 
 // Runs bovanel-db with the arguments; its exit code and what it printed.
 struct ToolRun {
