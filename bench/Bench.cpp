@@ -74,9 +74,32 @@ double medianMs(int runs, const std::function<void()>& work, const std::function
 int main(int argc, char** argv) {
     // Widgets are drawn off screen, as in the tests: no display is needed.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc >= 3 && std::string(argv[1]) == "--child") return bench::children().at(argv[2])(argc, argv);
-    QApplication app(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--child") {
+        const auto child = argc >= 3 ? bench::children().find(argv[2]) : bench::children().end();
+        if (child == bench::children().end()) {
+            std::cerr << "bovanel-bench: unknown child mode" << (argc >= 3 ? std::string(" ") + argv[2] : "")
+                      << "; known:";
+            for (const auto& [name, run] : bench::children()) std::cerr << ' ' << name;
+            std::cerr << '\n';
+            return 2;
+        }
+        return child->second(argc, argv);
+    }
     std::vector<std::string> wanted(argv + 1, argv + argc);
+    std::vector<std::string> unknown;
+    for (const std::string& name : wanted)
+        if (std::none_of(bench::scenarios().begin(), bench::scenarios().end(),
+                         [&](const auto& s) { return s.first == name; }))
+            unknown.push_back(name);
+    if (!unknown.empty()) {
+        std::cerr << "bovanel-bench: unknown scenario";
+        for (const std::string& name : unknown) std::cerr << ' ' << name;
+        std::cerr << "; known:";
+        for (const auto& [name, run] : bench::scenarios()) std::cerr << ' ' << name;
+        std::cerr << '\n';
+        return 2;
+    }
+    QApplication app(argc, argv);
     const auto work =
         std::filesystem::temp_directory_path() / ("bovanel-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);

@@ -36,6 +36,7 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
     OpenedServer opened = openServer(folder);
     connection_ = std::move(opened.connection);
     readOnly_ = opened.readOnly;
+    if (!readOnly_) queue_ = std::make_unique<WriteQueue>(serverFile(folder).string() + "-queue");
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
 }
@@ -51,8 +52,21 @@ void EmbeddedSession::ensureReady() {
 
 void EmbeddedSession::setQueryTimeout(int seconds) {
     // Waiting for another writer counts as the query's time; 0 waits without limit.
-    sqlite3_busy_timeout(connection_.get(),
-                         seconds <= 0 || seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
+    const bool unlimited = seconds <= 0 || seconds > INT_MAX / 1000;
+    sqlite3_busy_timeout(connection_.get(), unlimited ? INT_MAX : seconds * 1000);
+    timeout_ = std::chrono::milliseconds(unlimited ? -1 : seconds * 1000);
+}
+
+void EmbeddedSession::takeTurn() {
+    if (queue_ && !queue_->holding()) queue_->enter(timeout_);
+}
+
+void EmbeddedSession::endTurnOutsideTransaction() noexcept {
+    if (queue_ && queue_->holding() && sqlite3_get_autocommit(connection_.get())) queue_->leave();
+}
+
+const WriteQueue::Turn* EmbeddedSession::lastWriteTurn() const {
+    return queue_ && queue_->lastTurn().ticket >= 0 ? &queue_->lastTurn() : nullptr;
 }
 
 db::RecordSet EmbeddedSession::query(std::string_view sql) {
@@ -80,6 +94,7 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
     Result result;
     ProcedureContext context(connection_, p->name);
     try {
+        takeTurn();
         db::sqlite::Transaction tx(connection_);
         std::vector<db::Value> args = call.args;
         args.resize(p->params.size());
@@ -106,6 +121,7 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
         prepared_.splice(prepared_.begin(), prepared_, hit);
     }
     requireNoParameter(prepared_.front().second, static_cast<int>(values.size()));
+    takeTurn();
     const auto before = sqlite3_total_changes64(connection_.get());
     prepared_.front().second.run(values);
     Result result;
@@ -114,6 +130,10 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
 }
 
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
+    struct TurnScope {
+        EmbeddedSession& session;
+        ~TurnScope() { session.endTurnOutsideTransaction(); }
+    } scope{*this};
     try {
         return runStatement(sql);
     } catch (const db::Error& e) {
@@ -137,6 +157,7 @@ EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
         db::sqlite::Statement s = connection_.prepare(rest, &rest);
         if (!s) continue;  // only blanks or a comment were left
         requireNoParameter(s);
+        if (!sqlite3_stmt_readonly(s.get())) takeTurn();
         const auto before = sqlite3_total_changes64(connection_.get());
         if (s.columnCount() > 0 && !result.hasRows) {
             result.rows = db::sqlite::readRecordSet(s, computed);

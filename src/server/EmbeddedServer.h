@@ -6,7 +6,9 @@
 #include "server/CallParser.h"
 #include "server/Names.h"
 #include "server/Schema.h"
+#include "server/WriteQueue.h"
 
+#include <chrono>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -36,6 +38,9 @@ public:
     };
     Result run(std::string_view sql);
 
+    // This session's last turn among the server's writers, if it has written.
+    const WriteQueue::Turn* lastWriteTurn() const;
+
 private:
     // The other databases, the functions and the views come in at the first statement: start-up
     // opens four handles, and most wait a while before their first use.
@@ -48,6 +53,10 @@ private:
     // The error with what the user needs besides the engine's text: the damaged file's name, or
     // that the server is open for reading only.
     db::Error explained(const db::Error& e) const;
+    // A write waits for its turn among the server's writers, and keeps it while its transaction
+    // lasts.
+    void takeTurn();
+    void endTurnOutsideTransaction() noexcept;
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
@@ -60,6 +69,8 @@ private:
     std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
     bool ready_ = false;
     bool readOnly_ = false;
+    std::unique_ptr<WriteQueue> queue_;  // none when the server is open for reading only
+    std::chrono::milliseconds timeout_{-1};
 };
 
 // Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the

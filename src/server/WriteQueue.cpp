@@ -1,0 +1,115 @@
+#include "server/WriteQueue.h"
+
+#include "db/Error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace server {
+namespace {
+
+#ifdef F_OFD_SETLKW
+constexpr int kSet = F_OFD_SETLK;
+constexpr int kSetWait = F_OFD_SETLKW;
+#else
+// Locks of the process: its sessions do not exclude each other, but processes still queue.
+constexpr int kSet = F_SETLK;
+constexpr int kSetWait = F_SETLKW;
+#endif
+
+// Byte 0 guards the counter; the byte of ticket t is kFirst + t.
+constexpr std::int64_t kFirst = 1;
+
+[[noreturn]] void failWith(const std::string& what) {
+    throw db::Error("The queue of writers (" + what + "): " + std::strerror(errno));
+}
+
+}  // namespace
+
+WriteQueue::WriteQueue(const std::filesystem::path& file) {
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) failWith("cannot open " + file.string());
+}
+
+WriteQueue::~WriteQueue() {
+    ::close(fd_);
+}
+
+bool WriteQueue::lock(short type, std::int64_t start, std::int64_t length, bool wait) {
+    struct flock f {};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = static_cast<off_t>(start);
+    f.l_len = static_cast<off_t>(length);
+    while (fcntl(fd_, wait ? kSetWait : kSet, &f) != 0) {
+        if (errno == EINTR) continue;
+        if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+        failWith("lock");
+    }
+    return true;
+}
+
+// Releasing a lock one holds fails only on a bad descriptor; closing it would release it too.
+void WriteQueue::unlock(std::int64_t start, std::int64_t length) noexcept {
+    struct flock f {};
+    f.l_type = F_UNLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = static_cast<off_t>(start);
+    f.l_len = static_cast<off_t>(length);
+    while (fcntl(fd_, kSet, &f) != 0 && errno == EINTR) {
+    }
+}
+
+void WriteQueue::enter(std::chrono::milliseconds timeout) {
+    turn_ = {};
+    turn_.asked = Clock::now();
+    // The next ticket, and its byte held, in one step under the counter's lock: whoever takes
+    // the following ticket finds this one's byte held already.
+    lock(F_WRLCK, 0, 1, true);
+    std::int64_t ticket = 0;
+    try {
+        if (pread(fd_, &ticket, sizeof ticket, 0) != static_cast<ssize_t>(sizeof ticket)) ticket = 0;
+        const std::int64_t next = ticket + 1;
+        if (pwrite(fd_, &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next)) failWith("counter");
+        if (!lock(F_WRLCK, kFirst + ticket, 1, false)) failWith("ticket");
+    } catch (...) {
+        unlock(0, 1);
+        throw;
+    }
+    unlock(0, 1);
+    turn_.ticket = ticket;
+    // Our turn: no earlier ticket's byte is held any more.
+    if (ticket > 0) {
+        if (timeout.count() < 0) {
+            lock(F_RDLCK, kFirst, ticket, true);
+        } else {
+            const auto deadline = turn_.asked + timeout;
+            auto pause = std::chrono::microseconds(200);
+            while (!lock(F_RDLCK, kFirst, ticket, false)) {
+                if (Clock::now() >= deadline) {
+                    unlock(kFirst + ticket, 1);
+                    throw db::Error("Query timeout expired: other writers held the server for longer than " +
+                                    std::to_string(timeout.count() / 1000) + " seconds.");
+                }
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::microseconds(20000));
+            }
+        }
+        unlock(kFirst, ticket);
+    }
+    turn_.granted = Clock::now();
+    holding_ = true;
+}
+
+void WriteQueue::leave() noexcept {
+    if (!holding_) return;
+    holding_ = false;
+    unlock(kFirst + turn_.ticket, 1);
+    turn_.left = Clock::now();
+}
+
+}  // namespace server

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+
+namespace server {
+
+// Writers of one server take their turns in the order they asked, across all the processes that
+// share it, so none waits longer than the writers ahead of it take (SQLite itself lets waiting
+// writers poll, and a late one may win again and again). Readers never queue.
+//
+// A ticket lock over byte-range locks of a small file beside the server's: the counter at its
+// start hands out tickets, each writer holds the byte of its ticket until it leaves, and a
+// writer's turn comes when no byte of an earlier ticket is held. The kernel releases the locks of
+// a process that dies, so a killed writer never blocks the queue. The locks belong to the open
+// file, so two sessions of one process queue like two processes.
+class WriteQueue {
+public:
+    using Clock = std::chrono::steady_clock;
+    // One turn, for measuring the queue.
+    struct Turn {
+        std::int64_t ticket = -1;
+        Clock::time_point asked, granted, left;
+    };
+
+    explicit WriteQueue(const std::filesystem::path& file);
+    ~WriteQueue();
+    WriteQueue(const WriteQueue&) = delete;
+    WriteQueue& operator=(const WriteQueue&) = delete;
+
+    // Waits for this writer's turn. A negative time-out waits without limit; past the time-out
+    // the writer leaves the queue and db::Error says so.
+    void enter(std::chrono::milliseconds timeout);
+    void leave() noexcept;
+    bool holding() const { return holding_; }
+    // The last turn taken, complete once left.
+    const Turn& lastTurn() const { return turn_; }
+
+private:
+    bool lock(short type, std::int64_t start, std::int64_t length, bool wait);
+    void unlock(std::int64_t start, std::int64_t length) noexcept;
+
+    int fd_ = -1;
+    bool holding_ = false;
+    Turn turn_;
+};
+
+}  // namespace server

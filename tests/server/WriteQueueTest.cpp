@@ -1,0 +1,109 @@
+#include "db/Error.h"
+#include "server/WriteQueue.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using server::WriteQueue;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Writers in processes of their own, each started once the one before it has its ticket; each
+// reports on a pipe when its turn comes.
+class Queue : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(pipe(granted), 0); }
+    void TearDown() override {
+        for (pid_t pid : children) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(granted[0]);
+        close(granted[1]);
+    }
+
+    // Tickets handed out so far: the counter at the start of the file.
+    std::int64_t tickets() const {
+        std::int64_t n = 0;
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd >= 0 && pread(fd, &n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) n = 0;
+        if (fd >= 0) ::close(fd);
+        return n;
+    }
+
+    // A writer that takes its turn, reports `name`, then holds the turn until killed when `hold`
+    // is set, else leaves at once.
+    pid_t writer(char name, bool hold, std::chrono::milliseconds timeout = -1ms) {
+        const std::int64_t before = tickets();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                WriteQueue queue(file);
+                queue.enter(timeout);
+                if (write(granted[1], &name, 1) != 1) _exit(3);
+                if (hold) pause();
+                queue.leave();
+            } catch (const db::Error&) {
+                const char refused = static_cast<char>(name - 'a' + 'A');
+                if (write(granted[1], &refused, 1) != 1) _exit(3);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+        while (tickets() == before) std::this_thread::sleep_for(1ms);
+        return pid;
+    }
+
+    char next() {
+        char c = 0;
+        return read(granted[0], &c, 1) == 1 ? c : '?';
+    }
+
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "queue";
+    int granted[2] = {-1, -1};
+    std::vector<pid_t> children;
+};
+
+}  // namespace
+
+TEST_F(Queue, WritersAreServedInTheOrderTheyAsked) {
+    const pid_t first = writer('a', true);
+    EXPECT_EQ(next(), 'a');
+    for (char name : {'b', 'c', 'd', 'e'}) writer(name, false);
+    kill(first, SIGKILL);  // also shows that a killed writer's turn ends with it
+    std::string order;
+    for (int i = 0; i < 4; ++i) order += next();
+    EXPECT_EQ(order, "bcde");
+}
+
+TEST_F(Queue, AWriterPastItsTimeOutLeavesWithoutHoldingUpThoseBehindIt) {
+    const pid_t first = writer('a', true);
+    EXPECT_EQ(next(), 'a');
+    writer('b', false, 300ms);
+    writer('c', false);
+    EXPECT_EQ(next(), 'B');  // b gave up while a still held its turn
+    kill(first, SIGKILL);
+    EXPECT_EQ(next(), 'c');
+}
+
+TEST_F(Queue, TwoQueuesOfOneProcessExcludeEachOther) {
+    WriteQueue a(file), b(file);
+    a.enter(-1ms);
+    EXPECT_THROW(b.enter(50ms), db::Error);
+    a.leave();
+    b.enter(50ms);
+    EXPECT_TRUE(b.holding());
+    EXPECT_GT(b.lastTurn().ticket, a.lastTurn().ticket);
+    b.leave();
+}
