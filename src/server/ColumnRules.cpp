@@ -52,15 +52,24 @@ const std::regex& textType() {
     return re;
 }
 
-// The scale of a MONEY (4) or DECIMAL(p,s) column; -1 for other types.
-int scaleOf(std::string_view declared) {
+// A MONEY or DECIMAL(p,s) column: its scale, and the digits before the point it holds exactly.
+struct Exact {
+    int scale = -1;  // -1: not such a column
+    int whole = 0;
+};
+
+// Doubles hold 15 significant digits exactly; money keeps its four places up to 10^11.
+Exact exactOf(std::string_view declared) {
     static const std::regex money(R"(\bMONEY\b)", std::regex::icase);
-    static const std::regex decimal(R"(\b(?:DECIMAL|NUMERIC)\s*\(\s*\d+\s*(?:,\s*(\d+)\s*)?\))", std::regex::icase);
+    static const std::regex decimal(R"(\b(?:DECIMAL|NUMERIC)\s*\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))",
+                                    std::regex::icase);
     const std::string d(declared);
-    if (std::regex_search(d, money)) return 4;
+    if (std::regex_search(d, money)) return {4, 11};
     std::smatch m;
-    if (!std::regex_search(d, m, decimal)) return -1;
-    return m[1].matched ? std::stoi(m[1].str()) : 0;
+    if (!std::regex_search(d, m, decimal)) return {};
+    const int precision = std::min(std::stoi(m[1].str()), 15);
+    const int scale = m[2].matched ? std::stoi(m[2].str()) : 0;
+    return {scale, std::max(precision - scale, 0)};
 }
 
 std::string quoted(const std::string& name) {
@@ -78,9 +87,11 @@ std::string withColumnChecks(std::string_view createTable) {
         if (std::regex_search(item, m, textType()))
             item += " CONSTRAINT " + quoted(column + " holds at most " + m[1].str() + " characters") +
                     " CHECK (length(" + column + ") <= " + m[1].str() + ")";
-        if (scaleOf(item) >= 0)
-            item += " CONSTRAINT " + quoted(column + " holds a number") + " CHECK (typeof(" + column +
-                    ") IN ('integer', 'real', 'null'))";
+        if (const Exact exact = exactOf(item); exact.scale >= 0) {
+            const std::string limit = "1" + std::string(static_cast<std::size_t>(exact.whole), '0');
+            item += " CONSTRAINT " + quoted(column + " holds a number below " + limit) + " CHECK (typeof(" +
+                    column + ") IN ('integer', 'real', 'null') AND abs(" + column + ") < " + limit + ")";
+        }
     }
     std::string out = t.head;
     for (std::size_t i = 0; i < t.items.size(); ++i) out += (i ? "," : "") + t.items[i];
@@ -102,7 +113,7 @@ void createRoundingTriggers(db::sqlite::Connection& c) {
         while (info.step()) {
             const std::string name(info.text(0));
             if (info.integer(2) > 0) keys.push_back(name + " = NEW." + name);
-            const int scale = scaleOf(info.text(1));
+            const int scale = exactOf(info.text(1)).scale;
             if (scale < 0) continue;
             const std::string rounded = "round(" + name + ", " + std::to_string(scale) + ")";
             columns.push_back(name);

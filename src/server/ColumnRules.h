@@ -10,7 +10,8 @@ namespace server {
 // What SQL Server's column types enforce and SQLite's do not.
 //
 // A CHAR(n) or VARCHAR(n) column holds at most n characters, and a MONEY or DECIMAL column a
-// number: the CREATE TABLE statement with those checks added to its columns.
+// number it keeps exactly (money below 10^11, DECIMAL(p,s) below 10^(p-s), at most 15 digits):
+// the CREATE TABLE statement with those checks added to its columns.
 std::string withColumnChecks(std::string_view createTable);
 
 // A MONEY column holds currency units at four places, a DECIMAL(p,s) column at s places: a value

@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,8 +46,18 @@ std::string sqlString(const std::string& text) {
 }
 
 // Money may read back as a decimal or as its digits in text; either way every digit must stay.
+// A computed amount may come as a whole number, or a float that prints as the exact amount.
 Decimal exactDecimal(const Value& v) {
-    return v.type() == db::Type::Text ? Decimal::parse(v.text()) : v.decimal();
+    switch (v.type()) {
+        case db::Type::Text: return Decimal::parse(v.text());
+        case db::Type::Integer: return {v.integer(), 0};
+        case db::Type::Float: {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.15g", v.real());
+            return Decimal::parse(digits);
+        }
+        default: return v.decimal();
+    }
 }
 
 // One value as a statement writes it and as it must read back.
@@ -93,10 +106,50 @@ TEST_P(BackendSuite, IntegersKeepEveryBitToTheirExtremes) {
 
 TEST_P(BackendSuite, MoneyKeepsEveryDigit) {
     std::vector<Case> cases;
-    for (const char* amount :
-         {"1234.5", "0.5", "-0.0001", "0", "922337203685477.5807", "-922337203685477.5808"})
+    for (const char* amount : {"1234.5", "0.5", "-0.0001", "0", "99999999999.9999", "-99999999999.9999"})
         cases.push_back({amount, sqlString(amount), Value(Decimal::parse(amount))});
     expectRoundTrip(*session_, *backend_, ColumnKind::Money, cases);
+}
+
+// Through SQL, money counts in currency units, as SQL Server's MONEY: whatever the storage
+// form, a comparison, a sum, a stored number and a computed total under any name.
+TEST_P(BackendSuite, MoneyComparesSumsAndStoresInCurrencyUnits) {
+    createTable(*session_, *backend_, "ledger", {{"Id", ColumnKind::Integer}, {"Amount", ColumnKind::Money}});
+    session_->execute(
+        "INSERT INTO ledger (Id, Amount) VALUES (1, '1000'), (2, '1000.0001'), (3, '999.99'), (4, '0.25'), "
+        "(5, '0.5'), (6, '-0.75'), (7, '0.1'), (8, '0.2'), (9, '-0.3')");
+    struct Case {
+        const char* label;
+        std::string sql;
+        const char* expected;
+        bool needsExactSums;
+    };
+    const Case cases[] = {
+        {"compares", "SELECT COUNT(*) FROM ledger WHERE Amount > 1000", "1", false},
+        {"compares with a fraction", "SELECT COUNT(*) FROM ledger WHERE Amount >= 999.99 AND Amount < 1000", "1", false},
+        {"sums", "SELECT SUM(Amount) FROM ledger WHERE Id <= 3", "2999.9901", false},
+        {"a balanced group's total is 0", "SELECT SUM(Amount) AS Variance FROM ledger WHERE Id IN (4, 5, 6)", "0", false},
+        {"a computed total under a view's column name", "SELECT SUM(Amount) * 2 AS BalanceCheck FROM ledger WHERE Id = 4",
+         "0.5", false},
+        {"a constant under a view's column name", "SELECT 3 AS Variance", "3", false},
+        {"sums cents exactly", "SELECT SUM(Amount) AS Total FROM ledger WHERE Id >= 7", "0", true},
+        {"compares a sum exactly", "SELECT COUNT(*) FROM ledger WHERE (SELECT SUM(Amount) FROM ledger WHERE Id IN (7, 8)) = 0.3",
+         "9", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsExactSums && !backend_->exactMoneySums()) continue;
+        const db::RecordSet rs = session_->query(c.sql);
+        ASSERT_EQ(rs.rowCount(), 1u) << c.label;
+        EXPECT_EQ(exactDecimal(rs.value(0, 0)), Decimal::parse(c.expected)) << c.label << ": " << rs.value(0, 0).toString();
+    }
+    EXPECT_EQ(session_->execute("UPDATE ledger SET Amount = 12.5 WHERE Id = 1"), 1);
+    EXPECT_EQ(session_->execute("UPDATE ledger SET Amount = Amount + 12 WHERE Id = 2"), 1);
+    EXPECT_EQ(session_->execute("UPDATE ledger SET Amount = 12 WHERE Id = 3"), 1);
+    const db::RecordSet rs = session_->query("SELECT Amount FROM ledger WHERE Id <= 3 ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(exactDecimal(rs.value(0, 0)), Decimal::parse("12.5"));
+    EXPECT_EQ(exactDecimal(rs.value(1, 0)), Decimal::parse("1012.0001"));
+    EXPECT_EQ(exactDecimal(rs.value(2, 0)), Decimal::parse("12"));
 }
 
 TEST_P(BackendSuite, FloatsRoundTrip) {
@@ -210,11 +263,24 @@ TEST_P(BackendSuite, RefusedConnectionDoesNotShowThePassword) {
     }
 }
 
+// Another session holds the write lock until a moment later; a time-out of 0 waits for it.
 TEST_P(BackendSuite, QueryTimeOutOfZeroMeansNoLimit) {
-    session_->setQueryTimeout(0);
     createTable(*session_, *backend_, "timed", {{"Id", ColumnKind::Integer}});
-    EXPECT_EQ(session_->execute("INSERT INTO timed VALUES (1)"), 1);
-    EXPECT_EQ(session_->query("SELECT Id FROM timed").rowCount(), 1u);
+    const auto holder = backend_->driver().connect(backend_->connectString(), 10);
+    holder->execute("BEGIN IMMEDIATE");
+    holder->execute("INSERT INTO timed VALUES (0)");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder->execute("COMMIT");
+    });
+    session_->setQueryTimeout(0);
+    try {
+        EXPECT_EQ(session_->execute("INSERT INTO timed VALUES (1)"), 1);
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << "did not wait: " << e.what();
+    }
+    release.join();
+    EXPECT_EQ(session_->query("SELECT Id FROM timed ORDER BY Id").rowCount(), 2u);
 }
 
 TEST_P(BackendSuite, ExecuteCountsTheRowsChanged) {

@@ -9,7 +9,7 @@
 //
 // The statements are plain SQL that SQLite understands, with its char() and date() functions
 // and a recursive WITH. Money goes in as quoted decimal literals ('1234.5'), a form every engine
-// converts exactly.
+// converts exactly, or as bare numbers in currency units.
 
 #include "db/RecordSet.h"
 #include "db/Session.h"
@@ -38,8 +38,11 @@ public:
     virtual std::string connectString() const = 0;
     // A connect string the backend refuses, carrying `password` as its password.
     virtual std::string refusedConnectString(const std::string& password) const = 0;
-    // ShortText holds at least 40 characters; LongText at least 100,000.
+    // ShortText holds at least 40 characters; LongText at least 100,000. Money holds amounts
+    // to four places up to 99,999,999,999.9999 at least.
     virtual ColumnShape column(ColumnKind kind) const = 0;
+    // Whether sums of money are exact at four places, as SQL Server's: 0.1 + 0.2 is 0.3.
+    virtual bool exactMoneySums() const = 0;
 };
 
 struct BackendFactory {

@@ -32,10 +32,10 @@ public:
     ColumnShape column(ColumnKind kind) const override {
         switch (kind) {
             case ColumnKind::Integer: return {"bigint", db::Type::Integer};
-            // The driver reports no DECIMAL column: it describes decimal as VARCHAR and numeric as
-            // DOUBLE, and SQLite itself would round such values to a double. As text, every digit
-            // stays; the decimal reading path is covered with the shapes SQL Server reports.
-            case ColumnKind::Money: return {"varchar(32)", db::Type::Text};
+            // A real money column: SQLite stores currency units, the driver describes the column
+            // as text and hands over the digits; the decimal reading path is covered with the
+            // shapes SQL Server reports.
+            case ColumnKind::Money: return {"money", db::Type::Text};
             case ColumnKind::Float: return {"double", db::Type::Float};
             case ColumnKind::ShortText: return {"varchar(40)", db::Type::Text};
             case ColumnKind::LongText: return {"text", db::Type::Text};
@@ -44,6 +44,8 @@ public:
         }
         return {};
     }
+    // SQLite itself adds doubles: 0.1 + 0.2 is not 0.3.
+    bool exactMoneySums() const override { return false; }
 
 private:
     // StepAPI=1: by default the driver builds a whole result in memory before the first row.

@@ -18,9 +18,7 @@ public:
     ColumnShape column(ColumnKind kind) const override {
         switch (kind) {
             case ColumnKind::Integer: return {"BIGINT", db::Type::Integer};
-            // MONEY columns hold the integer units that the server's own code writes; decimal
-            // literals from a client keep every digit in a text column.
-            case ColumnKind::Money: return {"VARCHAR(32)", db::Type::Text};
+            case ColumnKind::Money: return {"MONEY", db::Type::Decimal};
             case ColumnKind::Float: return {"FLOAT", db::Type::Float};
             case ColumnKind::ShortText: return {"VARCHAR(40)", db::Type::Text};
             case ColumnKind::LongText: return {"TEXT", db::Type::Text};
@@ -29,6 +27,7 @@ public:
         }
         return {};
     }
+    bool exactMoneySums() const override { return true; }
 
 private:
     TempFolder folder_;

@@ -1,0 +1,157 @@
+// Money through SQL on the embedded server: currency units, exact at four places, as SQL
+// Server's MONEY; and what its columns refuse to hold.
+#include "ServerFixture.h"
+
+#include "db/Error.h"
+#include "server/Functions.h"
+#include "server/Schema.h"
+
+#include <gmock/gmock.h>
+
+using db::Value;
+using server::DatabaseId;
+using testing::HasSubstr;
+
+namespace {
+
+// One group of three cents-amounts that balance to the cent.
+class Money : public ServerFixture {
+protected:
+    void SetUp() override {
+        group = groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "0.10", ""},
+                         {"202401", "AP", "1", 2, "24-101", "10001", "INV-1", "0.20", ""},
+                         {"202401", "AP", "1", 3, "24-101", "10001", "INV-1", "1000.05", ""}},
+                        "1000.35");
+    }
+    std::int64_t group = 0;
+};
+
+}  // namespace
+
+TEST_F(Money, SumsAndComparesExactlyThroughSql) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT SUM(AMOUNT) FROM VW_BV_GETTRANS WHERE DETAIL_NUM <= 2", "0.3"},
+        {"SELECT COUNT(*) FROM VW_BV_GETTRANS WHERE AMOUNT > 1000", "1"},
+        {"SELECT COUNT(*) FROM VW_BV_GETTRANS WHERE AMOUNT = 0.1", "1"},
+        {"SELECT (SELECT SUM(AMOUNT) FROM VW_BV_GETTRANS WHERE DETAIL_NUM <= 2) = 0.3", "1"},
+        {"SELECT SUM(AMOUNT) - 1000.35 FROM VW_BV_GETTRANS", "0"},
+        {"SELECT s FROM (SELECT detail_num, SUM(amount) OVER (ORDER BY detail_num) AS s FROM ARVELINE.dbo.PJTRAN) "
+         "WHERE detail_num = 2",
+         "0.3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value(source(), c.sql), c.expected) << c.sql;
+    const db::RecordSet rs =
+        utility().openRecordSet("SELECT Variance, BalanceCheck, Status FROM VW_GroupStampReady WHERE RecordID = " +
+                                std::to_string(group));
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(rs.value(0, 0), Value(db::Decimal::parse("0")));
+    EXPECT_EQ(rs.value(0, 1), Value(db::Decimal::parse("1000.35")));
+    EXPECT_EQ(rs.value(0, 2), Value("Balanced"));
+}
+
+TEST_F(Money, WritesAreRoundedToTheColumnsPlacesAsSqlServerRoundsThem) {
+    struct Case {
+        const char* set;
+        const char* amount;  // MONEY: four places
+        const char* units;   // DECIMAL(15,2): two
+    };
+    const Case cases[] = {
+        {"amount = 12, units = 3", "12.0000", "3.00"},
+        {"amount = 12.5, units = '2.5'", "12.5000", "2.50"},
+        {"amount = 1.23456, units = 2.345", "1.2346", "2.35"},
+        {"amount = -0.00005, units = -0.005", "-0.0001", "-0.01"},
+        {"amount = 0.1 + 0.2, units = 0.1 + 0.2", "0.3000", "0.30"},
+        {"amount = amount * 3, units = units / 3", "0.9000", "0.10"},
+    };
+    for (const Case& c : cases) {
+        ledger().execute(std::string("UPDATE PJTRAN SET ") + c.set + " WHERE detail_num = 3");
+        EXPECT_EQ(rows(ledger(), "SELECT amount, units FROM PJTRAN WHERE detail_num = 3"),
+                  std::vector<std::string>{std::string(c.amount) + "|" + c.units})
+            << c.set;
+    }
+}
+
+TEST_F(Money, ColumnsRefuseWhatTheyCannotHoldAndSayWhich) {
+    struct Case {
+        const char* update;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"UPDATE PJTRAN SET amount = 100000000000", "amount holds a number below 100000000000"},
+        {"UPDATE PJTRAN SET amount = 'twelve'", "amount holds a number"},
+        {"UPDATE PJTRAN SET User1 = '2024010'", ""},  // seven characters fit in CHAR(30)
+        {"UPDATE PJTRAN SET User1 = '1234567890123456789012345678901'", "User1 holds at most 30 characters"},
+        {"UPDATE PJTRAN SET fiscalno = '2024011'", "fiscalno holds at most 6 characters"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = everything();
+        try {
+            ledger().execute(std::string(c.update) + " WHERE detail_num = 3");
+            EXPECT_STREQ(c.why, "") << c.update;
+        } catch (const db::Error& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.why)) << c.update;
+            EXPECT_STRNE(c.why, "") << c.update << ": " << e.what();
+            EXPECT_EQ(everything(), before) << c.update;
+        }
+    }
+}
+
+// A computed column is typed by the view that computes it, when read from that view; a column
+// the statement computes itself is typed by its values, whatever its name.
+TEST_F(Money, AComputedColumnIsNeverTypedByItsAlias) {
+    struct Case {
+        std::string sql;
+        const char* column;
+        db::Type type;
+        const char* value;
+    };
+    const std::string id = std::to_string(group);
+    const std::string from = " FROM VW_GroupStampReady WHERE RecordID = " + id;
+    const Case cases[] = {
+        {"SELECT Variance" + from, "Variance", db::Type::Decimal, "0.0000"},
+        {"SELECT v.BalanceCheck FROM VW_GroupStampReady v WHERE v.RecordID = " + id, "BalanceCheck",
+         db::Type::Decimal, "1000.3500"},
+        {"SELECT *" + from, "Variance", db::Type::Decimal, "0.0000"},
+        {"SELECT *" + from, "Sum Amount", db::Type::Decimal, "1000.3500"},
+        {"SELECT *" + from, "Transactions", db::Type::Integer, "3"},
+        {"SELECT 3 AS Variance", "Variance", db::Type::Integer, "3"},
+        {"SELECT Transactions AS Variance" + from, "Variance", db::Type::Integer, "3"},
+        {"SELECT Transactions Variance" + from, "Variance", db::Type::Integer, "3"},
+        {"SELECT 'x' AS [BalanceCheck]" + from, "BalanceCheck", db::Type::Text, "x"},
+        {"SELECT SUM(AMOUNT) AS Variance" + from, "Variance", db::Type::Float, "1000.35"},
+    };
+    for (const Case& c : cases) {
+        const db::RecordSet rs = utility().openRecordSet(c.sql);
+        ASSERT_GE(rs.rowCount(), 1u) << c.sql;
+        const std::size_t col = rs.fieldIndex(c.column);
+        EXPECT_EQ(rs.field(col).type, c.type) << c.sql;
+        EXPECT_EQ(rs.value(0, col).toString(), c.value) << c.sql;
+    }
+}
+
+// Every column a view computes has the type the view declares: SQLite declares none.
+TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    server::registerFunctions(c.get());
+    for (DatabaseId id : server::kAllDatabases) {
+        const server::DatabaseSchema& schema = server::schemaOf(id);
+        for (const server::ViewDef& v : schema.views) c.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+        for (const server::ViewDef& v : schema.views) {
+            db::sqlite::Statement s = c.prepare("SELECT * FROM " + v.name);
+            for (int col = 0; col < s.columnCount(); ++col) {
+                if (sqlite3_column_decltype(s.get(), col)) continue;
+                const std::string name = sqlite3_column_name(s.get(), col);
+                EXPECT_TRUE(std::any_of(v.computed.begin(), v.computed.end(),
+                                        [&](const db::Field& f) { return f.name == name; }))
+                    << v.name << "." << name;
+            }
+        }
+        for (const server::ViewDef& v : schema.views) c.exec("DROP VIEW temp." + v.name);
+    }
+}
