@@ -8,24 +8,26 @@ using db::Value;
 TEST(CallParser, ReadsLiteralArguments) {
     struct Case {
         const char* text;
+        const char* database;
         const char* name;
         std::vector<Value> args;
     };
     const Case cases[] = {
-        {"SPBV_SwitchGroupItems 3,0,''", "SPBV_SwitchGroupItems", {3, 0, ""}},
-        {"SPBV_GroupStamp 2", "SPBV_GroupStamp", {2}},
-        {"  SPBV_GroupStampBlock  ", "SPBV_GroupStampBlock", {}},
-        {"EXEC SPBV_GroupStamp 0, '200301'", "SPBV_GroupStamp", {0, "200301"}},
-        {"execute dbo.[SPBV_X] -5 , N'O''Brien; DROP TABLE x --'",
-         "SPBV_X",
-         {-5, "O'Brien; DROP TABLE x --"}},
-        {"SPBV_SwitchGroupItems 2,17,'200101|CN|ADJ''01|4'",
-         "SPBV_SwitchGroupItems",
-         {2, 17, "200101|CN|ADJ'01|4"}},
+        {"SPBV_SwitchGroupItems 3,0,''", "", "SPBV_SwitchGroupItems", {3, 0, ""}},
+        {"SPBV_GroupStamp 2", "", "SPBV_GroupStamp", {2}},
+        {"  SPBV_GroupStampBlock  ", "", "SPBV_GroupStampBlock", {}},
+        {"EXEC SPBV_GroupStamp 0, '200301'", "", "SPBV_GroupStamp", {0, "200301"}},
+        {"execute dbo.[SPBV_X] -5 , N'O''Brien; DROP TABLE x --'", "", "SPBV_X", {-5, "O'Brien; DROP TABLE x --"}},
+        {"SPBV_SwitchGroupItems 2,17,'200101|CN|ADJ''01|4'", "", "SPBV_SwitchGroupItems", {2, 17, "200101|CN|ADJ'01|4"}},
+        {"SPBV_GroupStamp 2;", "", "SPBV_GroupStamp", {2}},
+        {"SPBV_GroupStampBlock ; ", "", "SPBV_GroupStampBlock", {}},
+        {"VESK_UTIL.dbo.SPBV_GroupStamp 0,'202401';", "VESK_UTIL", "SPBV_GroupStamp", {0, "202401"}},
+        {"EXEC [vesk_util]..SPBV_GroupStampBlock", "vesk_util", "SPBV_GroupStampBlock", {}},
     };
     for (const Case& c : cases) {
         const auto call = server::parseCall(c.text);
         ASSERT_TRUE(call) << c.text;
+        EXPECT_EQ(call->database, c.database) << c.text;
         EXPECT_EQ(call->name, c.name) << c.text;
         EXPECT_EQ(call->args, c.args) << c.text;
     }
@@ -49,6 +51,10 @@ TEST(CallParser, RefusesAnythingButLiteralsAndNamesTheProcedure) {
         "SPBV_SwitchGroupItems 3,(SELECT 1),''",
         "SPBV_SwitchGroupItems 3,x,''",
         "EXEC SPBV_SwitchGroupItems 99999999999999999999,0,''",
+        "SPBV_SwitchGroupItems 3,0,'';;",
+        "SPBV_SwitchGroupItems 3,0,''; SELECT 1",
+        "SPBV_SwitchGroupItems; 3,0,''",
+        "VESK_UTIL.guest.SPBV_SwitchGroupItems 3,0,''",
     };
     for (const char* text : bad) {
         try {
