@@ -9,7 +9,7 @@ Column::Column(Type type) : type_(type) {}
 
 void Column::appendNull() {
     if ((rows_ & 63) == 0) nulls_.push_back(0);
-    nulls_[rows_ >> 6] |= std::uint64_t{1} << (rows_ & 63);
+    nulls_.set(rows_ >> 6, nulls_[rows_ >> 6] | std::uint64_t{1} << (rows_ & 63));
     ++rows_;
     // Keep the row's slot so that storage stays indexed by row.
     switch (type_) {
@@ -23,9 +23,16 @@ void Column::appendNull() {
     }
 }
 
+void Column::finish() {
+    nulls_.shrinkToFit();
+    words_.shrinkToFit();
+    reals_.shrinkToFit();
+    days_.shrinkToFit();
+    texts_.finish();
+}
+
 std::size_t Column::memoryBytes() const {
-    return nulls_.capacity() * sizeof(std::uint64_t) + words_.capacity() * sizeof(std::int64_t) +
-           reals_.capacity() * sizeof(double) + days_.capacity() * sizeof(std::int32_t) +
+    return nulls_.memoryBytes() + words_.memoryBytes() + reals_.memoryBytes() + days_.memoryBytes() +
            texts_.memoryBytes();
 }
 

@@ -46,8 +46,15 @@ public:
         markPresent();
         texts_.append(v);
     }
+    // A text written straight into the column: see TextColumn::appendWritten.
+    template <typename Write>
+    void appendTextWritten(std::size_t maxBytes, Write write) {
+        markPresent();
+        texts_.appendWritten(maxBytes, write);
+    }
 
-    void finish() { texts_.finish(); }
+    // Releases what only building needed, and the room the rows did not take.
+    void finish();
     std::size_t memoryBytes() const;
 
 private:
@@ -58,10 +65,10 @@ private:
 
     Type type_;
     std::size_t rows_ = 0;
-    std::vector<std::uint64_t> nulls_;
-    std::vector<std::int64_t> words_;  // Integer, Decimal units, DateTime micros
-    std::vector<double> reals_;
-    std::vector<std::int32_t> days_;
+    Buffer<std::uint64_t> nulls_;
+    Buffer<std::int64_t> words_;  // Integer, Decimal units, DateTime micros
+    Buffer<double> reals_;
+    Buffer<std::int32_t> days_;
     TextColumn texts_;
 };
 

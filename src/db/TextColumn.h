@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Buffer.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -7,58 +9,62 @@
 
 namespace db {
 
-// Column of texts in one arena. While few distinct values repeat (types, codes, periods, vendor
-// names) rows hold narrow dictionary codes; once the values turn out mostly distinct the column
-// switches to one offset per row. Either way a row costs far less than a std::string.
+// Column of texts in one arena. Rows hold narrow codes into a dictionary of the distinct values
+// while that takes less room than the texts themselves with an offset each (types, codes,
+// vendor names, periods, PO numbers); once the dictionary would take more (judged after a first
+// stretch of rows, or at the end), the column switches to one offset per row. Either way a row
+// costs far less than a std::string.
 class TextColumn {
 public:
     TextColumn();
 
     std::size_t size() const { return rows_; }
 
-    std::string_view at(std::size_t row) const { return dictionary_ ? entry(code(row)) : slice(row); }
+    std::string_view at(std::size_t row) const { return dictionary_ ? slice(code(row)) : slice(row); }
 
     void append(std::string_view text);
-    // Releases what only building needed.
+    // Appends a text written straight into the arena: `write` gets room for `maxBytes` and
+    // returns the bytes it wrote.
+    template <typename Write>
+    void appendWritten(std::size_t maxBytes, Write write) {
+        const std::size_t at = arena_.size();
+        const std::size_t bytes = write(arena_.extend(maxBytes));
+        arena_.truncate(at + bytes);
+        commitTail(at);
+    }
+    // Releases what only building needed, and the room the rows did not take.
     void finish();
-    void reserve(std::size_t rows);
     std::size_t memoryBytes() const;
 
 private:
-    std::string_view entry(std::uint32_t e) const { return slice(e); }
+    // Entry (or row) i spans offsets[i] .. offsets[i+1] of the arena.
     std::string_view slice(std::size_t i) const {
-        return {arena_.data() + offsets_[i], offsets_[i + 1] - offsets_[i]};
+        const std::uint32_t from = offsets_[i];
+        return {arena_.bytes() + from, offsets_[i + 1] - from};
     }
     std::uint32_t code(std::size_t row) const {
-        switch (codeWidth_) {
-            case 1: return codes_[row];
-            case 2: {
-                std::uint16_t c;
-                std::memcpy(&c, codes_.data() + row * 2, 2);
-                return c;
-            }
-            default: {
-                std::uint32_t c;
-                std::memcpy(&c, codes_.data() + row * 4, 4);
-                return c;
-            }
-        }
+        std::uint32_t c = 0;  // little-endian: the low bytes first
+        std::memcpy(&c, codes_.bytes() + row * codeWidth_, codeWidth_);
+        return c;
     }
 
-    std::uint32_t intern(std::string_view text);
+    // The text at the end of the arena, from `at`, becomes the next row.
+    void commitTail(std::size_t at);
+    std::uint32_t internTail(std::size_t at);
     void pushCode(std::uint32_t c);
     void widenCodes(unsigned width);
     void growSlots();
+    bool dictionaryIsLarger() const;
     void switchToPlain();
-    void pushText(std::string_view text);
 
     bool dictionary_ = true;
     std::size_t rows_ = 0;
+    std::size_t textBytes_ = 0;  // of every row's text: what the plain form would hold
     unsigned codeWidth_ = 1;
-    std::vector<std::uint8_t> codes_;     // dictionary mode: one code per row
-    std::vector<char> arena_;             // the bytes of the entries (or rows)
-    std::vector<std::uint32_t> offsets_;  // entry (or row) i spans offsets_[i] .. offsets_[i+1]
-    std::vector<std::uint32_t> slots_;    // open-addressing index of entries, 0 = free, else entry+1
+    Buffer<std::uint8_t> codes_;      // dictionary form: one code per row
+    Buffer<char> arena_;              // the bytes of the entries (or rows)
+    Buffer<std::uint32_t> offsets_;   // see slice
+    std::vector<std::uint32_t> slots_;  // open-addressing index of entries, 0 = free, else entry+1
 };
 
 }  // namespace db

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <functional>
 #include <string>
 
 using db::Field;
@@ -114,4 +117,77 @@ TEST(TextColumn, RepeatedValuesCostLessThanTheirBytes) {
     const db::RecordSet rs =
         oneTextColumn(100000, [](std::size_t r) { return "Vendor Name " + std::to_string(r % 200); });
     EXPECT_LT(rs.memoryBytes(), 100000u * 4);
+}
+
+// A column codes its texts while the dictionary takes less room than the texts with an offset
+// each, which decides even after early rows that all look distinct.
+TEST(TextColumn, StaysCodedOnlyWhileThatIsSmaller) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::size_t)> text;
+        bool coded;
+    };
+    constexpr std::size_t rows = 200000;
+    const Case cases[] = {
+        {"one in ten distinct, the first ten thousand all new",
+         [](std::size_t r) { return "PO" + std::to_string(r < 10000 ? r : r % 20000); }, true},
+        {"every one distinct", [](std::size_t r) { return "200101|CN|" + std::to_string(r) + "|1"; }, false},
+    };
+    for (const Case& c : cases) {
+        const db::RecordSet rs = oneTextColumn(rows, c.text);
+        std::size_t textBytes = 0;
+        for (std::size_t r = 0; r < rows; ++r) textBytes += r % 7 == 3 ? 0 : c.text(r).size();
+        const std::size_t plain = textBytes + rows * 4;
+        if (c.coded) {
+            EXPECT_LT(rs.memoryBytes(), plain / 2) << c.name;
+        } else {
+            EXPECT_LE(rs.memoryBytes(), plain + rows / 8 + 3 * 4096) << c.name;
+        }
+        EXPECT_EQ(rs.text(rows - 1, 0), c.text(rows - 1)) << c.name;
+    }
+}
+
+// A finished snapshot holds what its rows take, not the room its buffers grew to.
+TEST(RecordSet, HoldsNoMoreThanItsRowsTake) {
+    constexpr std::size_t rows = 300001;
+    RecordSetBuilder b({{"N", Type::Integer, 0}, {"D", Type::Date, 0}});
+    for (std::size_t r = 0; r < rows; ++r) {
+        b.append(0, Value(static_cast<std::int64_t>(r)));
+        b.append(1, Value(db::Date{static_cast<std::int32_t>(r)}));
+        b.endRow();
+    }
+    const db::RecordSet rs = b.finish();
+    const std::size_t needed = rows * (8 + 4) + 2 * (rows / 64 + 1) * 8;
+    EXPECT_LE(rs.memoryBytes(), needed + 4 * 4096);
+    EXPECT_EQ(rs.integer(rows - 1, 0), static_cast<std::int64_t>(rows - 1));
+}
+
+// The memory of a snapshot that is gone serves the next: refreshing a list touches no fresh pages.
+TEST(RecordSet, ARefreshReusesTheMemoryOfTheSnapshotBefore) {
+    const auto freshPages = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    const auto fill = [] {
+        RecordSetBuilder b({{"N", Type::Integer, 0}});
+        for (std::int64_t r = 0; r < 2'000'000; ++r) {
+            b.append(0, Value(r));
+            b.endRow();
+        }
+        return b.finish();
+    };
+    long first = 0, again = 0;
+    {
+        const long before = freshPages();
+        const db::RecordSet rs = fill();
+        first = freshPages() - before;
+    }
+    {
+        const long before = freshPages();
+        const db::RecordSet rs = fill();
+        again = freshPages() - before;
+    }
+    EXPECT_GT(first, 2'000'000 * 8 / 4096 / 2);
+    EXPECT_LT(again, first / 4) << "first " << first;
 }

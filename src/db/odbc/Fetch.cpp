@@ -48,7 +48,12 @@ T load(const std::byte* cell) {
     return value;
 }
 
-void append(Column& out, const ColumnPlan& plan, const std::byte* cell, SQLLEN length, std::string& scratch) {
+// UTF-16 text converted straight into the column's arena.
+void appendWide(Column& out, const SQLWCHAR* units, std::size_t count) {
+    out.appendTextWritten(count * kMaxUtf8PerUnit, [&](char* to) { return writeUtf8(to, units, count); });
+}
+
+void append(Column& out, const ColumnPlan& plan, const std::byte* cell, SQLLEN length) {
     if (length == SQL_NULL_DATA) {
         out.appendNull();
         return;
@@ -81,10 +86,8 @@ void append(Column& out, const ColumnPlan& plan, const std::byte* cell, SQLLEN l
             if (length == SQL_NO_TOTAL ||
                 static_cast<std::size_t>(length) > plan.cellBytes - sizeof(SQLWCHAR))
                 tooLong(plan.field);
-            scratch.clear();
-            appendUtf8(scratch, reinterpret_cast<const SQLWCHAR*>(cell),
+            appendWide(out, reinterpret_cast<const SQLWCHAR*>(cell),
                        static_cast<std::size_t>(length) / sizeof(SQLWCHAR));
-            out.appendText(scratch);
             break;
         }
     }
@@ -157,15 +160,14 @@ public:
             Cells& cell = cells_[c];
             const auto number = static_cast<SQLUSMALLINT>(c + 1);
             if (c < firstUnbound_) {
-                append(builder.column(c), plan, cell.bytes.data() + row * plan.cellBytes, cell.lengths[row],
-                       scratch_);
+                append(builder.column(c), plan, cell.bytes.data() + row * plan.cellBytes, cell.lengths[row]);
             } else if (plan.cellBytes > 0) {
                 check(SQLGetData(statement_, number, plan.cType, cell.bytes.data(),
                                  static_cast<SQLLEN>(plan.cellBytes), cell.lengths.data()),
                       SQL_HANDLE_STMT, statement_, "SQLGetData");
-                append(builder.column(c), plan, cell.bytes.data(), cell.lengths[0], scratch_);
+                append(builder.column(c), plan, cell.bytes.data(), cell.lengths[0]);
             } else if (readLongText(statement_, number, piece_, whole_)) {
-                builder.column(c).appendText(toUtf8(whole_.data(), whole_.size()));
+                appendWide(builder.column(c), whole_.data(), whole_.size());
             } else {
                 builder.column(c).appendNull();
             }
@@ -203,7 +205,6 @@ private:
     SQLULEN fetched_ = 0;
     std::vector<SQLUSMALLINT> status_;
     std::vector<Cells> cells_;
-    std::string scratch_;
     std::vector<SQLWCHAR> piece_;
     std::vector<SQLWCHAR> whole_;
     Unbinder unbinder_;  // last, so that it ends first

@@ -18,22 +18,28 @@ bool isLowSurrogate(char32_t u) {
     throw Error("text is not valid UTF-8");
 }
 
-void encode(std::string& out, char32_t cp) {
+// Writes the code point; returns the bytes written, at most 4.
+std::size_t encode(char* out, char32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        out[0] = static_cast<char>(cp);
+        return 1;
     }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
 }
 
 }  // namespace
@@ -87,7 +93,8 @@ WideText toWide(std::string_view s) {
     return out;
 }
 
-void appendUtf8(std::string& out, const SQLWCHAR* units, std::size_t count) {
+std::size_t writeUtf8(char* out, const SQLWCHAR* units, std::size_t count) {
+    std::size_t written = 0;
     for (std::size_t i = 0; i < count; ++i) {
         char32_t cp = units[i];
         if (isHighSurrogate(cp) && i + 1 < count && isLowSurrogate(units[i + 1])) {
@@ -96,8 +103,15 @@ void appendUtf8(std::string& out, const SQLWCHAR* units, std::size_t count) {
         } else if (isHighSurrogate(cp) || isLowSurrogate(cp)) {
             cp = kReplacement;
         }
-        encode(out, cp);
+        written += encode(out + written, cp);
     }
+    return written;
+}
+
+void appendUtf8(std::string& out, const SQLWCHAR* units, std::size_t count) {
+    const std::size_t at = out.size();
+    out.resize(at + kMaxUtf8PerUnit * count);
+    out.resize(at + writeUtf8(out.data() + at, units, count));
 }
 
 std::string toUtf8(const SQLWCHAR* units, std::size_t count) {
