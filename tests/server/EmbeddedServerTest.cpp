@@ -100,6 +100,20 @@ TEST_F(EmbeddedServer, StampFiltersReadNullEmptyAndBlanksAsSqlServerDoes) {
         (std::vector<std::string>{"NULL", "0", "6", "0"}));
 }
 
+// A writer holds its turn and SQLite's write lock until it commits; a list still reads at once,
+// what was committed before.
+TEST_F(EmbeddedServer, ReadersNeverWaitForAWriter) {
+    EmbeddedSession ledger(folder.path(), DatabaseId::Arveline);
+    EmbeddedSession source(folder.path(), DatabaseId::Halvern);
+    ledger.execute("BEGIN");
+    ledger.execute("UPDATE PJTRAN SET User1 = '209912' WHERE batch_id = 'ADJ''01'");
+    EXPECT_EQ(column(source, "SELECT LEN(PERIODSTAMP) FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
+              std::vector<std::string>{"0"});
+    ledger.execute("COMMIT");
+    EXPECT_EQ(column(source, "SELECT PERIODSTAMP FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
+              std::vector<std::string>{"209912"});
+}
+
 TEST_F(EmbeddedServer, ErrorsCarryTheEnginesText) {
     EmbeddedSession source(folder.path(), DatabaseId::Halvern);
     try {

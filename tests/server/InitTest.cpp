@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -88,6 +89,34 @@ TEST(Init, AnInterruptedInitLeavesNothingThatLooksLikeAServerAndMayRunAgain) {
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(entries(folder), std::vector<std::string>{"bovanel.db"});
     EXPECT_EQ(refusal(folder), "opened");
+}
+
+// On a terminal, one line that it rewrites; elsewhere nothing but the result.
+TEST(Init, ShowsItsProgressOnATerminalOnly) {
+    TempFolder scratch;
+    const auto folder = scratch.path() / "demo";
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(BOVANEL_DB_TOOL, BOVANEL_DB_TOOL, "init", folder.c_str(), "--rows", "1000", nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[256];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_THAT(shown, HasSubstr("\rbovanel-db: transactions 0%"));
+    EXPECT_THAT(shown, HasSubstr("\rbovanel-db: transactions 100%"));
+    EXPECT_THAT(shown, HasSubstr("\rbovanel-db: history"));
+    EXPECT_THAT(shown, HasSubstr("created " + folder.string() + " with 1000 transactions"));
+
+    const ToolRun quiet = runTool({"init", (scratch.path() / "quiet").string(), "--rows", "300"}, scratch.path());
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
 }
 
 TEST(Init, ForceReplacesAServerOfEitherLayout) {
