@@ -262,7 +262,13 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
         throw db::Error("the demo server holds 1 to " + std::to_string(kMaxDemoRows) + " transactions, not " +
                         std::to_string(options.rows));
     if (!replace) requireNoServer(folder);
-    std::filesystem::create_directories(folder);
+    const bool made = std::filesystem::create_directories(folder);
+    try {
+        requireLocal(folder);
+    } catch (...) {
+        if (made) std::filesystem::remove(folder);
+        throw;
+    }
     removeAbandonedBuilds(folder);
     // Built aside and moved into place when complete, so that no failure or interruption leaves
     // anything that looks like a server.

@@ -26,6 +26,8 @@ std::string again(const std::filesystem::path& folder) {
     throw db::Error(why);
 }
 
+}  // namespace
+
 void requireLocal(const std::filesystem::path& folder) {
 #ifdef __linux__
     struct statfs fs {};
@@ -39,6 +41,8 @@ void requireLocal(const std::filesystem::path& folder) {
     (void)folder;
 #endif
 }
+
+namespace {
 
 bool writable(const std::filesystem::path& p) {
     return faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;

@@ -23,6 +23,9 @@ struct OpenedServer {
 // or damaged file, and a folder on a network file system (WAL needs every process on one host).
 OpenedServer openServer(const std::filesystem::path& folder);
 
+// Refuses a folder on a network file system, saying why.
+void requireLocal(const std::filesystem::path& folder);
+
 // Creates the server's file at PATH with the tables of the three databases, stamped with our
 // application id but not yet finished. Without indexes, for a bulk load that adds them later.
 db::sqlite::Connection createServerFile(const std::filesystem::path& path, bool withIndexes);
