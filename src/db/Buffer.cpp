@@ -2,18 +2,28 @@
 
 #include "db/Error.h"
 
+#ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
 
 namespace db {
 namespace {
+
+[[noreturn]] void outOfMemory() {
+    throw Error("out of memory: the result is too large to hold");
+}
+
+// Where pages can be remapped (Linux), large buffers are mappings; elsewhere all are heap blocks.
+#ifdef __linux__
+constexpr bool kMapping = true;
 
 // Smaller buffers come from the heap, whose free lists already recycle them.
 constexpr std::size_t kMapFrom = std::size_t{256} << 10;
@@ -30,11 +40,9 @@ std::size_t pages(std::size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
-[[noreturn]] void outOfMemory() {
-    throw Error("out of memory: the result is too large to hold");
-}
-
-char* remap(char* data, std::size_t from, std::size_t to) {
+// Grows a mapping to at least `to` bytes, which become whole pages.
+char* remap(char* data, std::size_t from, std::size_t& to) {
+    to = pages(to);
     void* p = mremap(data, from, to, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) outOfMemory();
     return static_cast<char*>(p);
@@ -92,6 +100,49 @@ Kept& kept() {
     return *pool;
 }
 
+// Moves the buffer into a mapping of `wanted` bytes: a kept one when there is.
+char* map(char* heap, std::size_t size, std::size_t& wanted) {
+    wanted = pages(wanted);
+    auto [mapping, bytes] = kept().take(wanted);
+    if (!mapping) {
+        void* p = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) outOfMemory();
+        mapping = static_cast<char*>(p);
+        bytes = wanted;
+    } else if (bytes < wanted) {
+        mapping = remap(mapping, bytes, wanted);
+        bytes = wanted;
+    }
+    if (size) std::memcpy(mapping, heap, size);
+    std::free(heap);
+    wanted = bytes;
+    return mapping;
+}
+
+std::size_t shrunk(char* data, std::size_t size, std::size_t capacity) {
+    const std::size_t needed = pages(std::max<std::size_t>(size, 1));
+    // Shrinking in place frees the pages beyond; it never moves the mapping.
+    return needed < capacity && mremap(data, capacity, needed, 0) != MAP_FAILED ? needed : capacity;
+}
+
+void unmap(char* data, std::size_t capacity) noexcept {
+    kept().give(data, capacity);
+}
+#else
+constexpr bool kMapping = false;
+constexpr std::size_t kMapFrom = 0;
+char* remap(char*, std::size_t, std::size_t&) {
+    outOfMemory();
+}
+char* map(char*, std::size_t, std::size_t&) {
+    outOfMemory();
+}
+std::size_t shrunk(char*, std::size_t, std::size_t capacity) {
+    return capacity;
+}
+void unmap(char*, std::size_t) noexcept {}
+#endif
+
 }  // namespace
 
 RawBuffer& RawBuffer::operator=(RawBuffer&& other) noexcept {
@@ -111,34 +162,18 @@ RawBuffer& RawBuffer::operator=(RawBuffer&& other) noexcept {
 void RawBuffer::grow(std::size_t atLeast) {
     std::size_t wanted = std::max({atLeast, capacity_ * 2, std::size_t{64}});
     if (mapped_) {
-        wanted = pages(wanted);
         data_ = remap(data_, capacity_, wanted);
         capacity_ = wanted;
-        return;
-    }
-    if (wanted < kMapFrom) {
+    } else if (!kMapping || wanted < kMapFrom) {
         void* p = std::realloc(data_, wanted);
         if (!p) outOfMemory();
         data_ = static_cast<char*>(p);
         capacity_ = wanted;
-        return;
+    } else {
+        data_ = map(data_, size_, wanted);
+        capacity_ = wanted;
+        mapped_ = true;
     }
-    wanted = pages(wanted);
-    auto [mapping, bytes] = kept().take(wanted);
-    if (!mapping) {
-        void* p = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) outOfMemory();
-        mapping = static_cast<char*>(p);
-        bytes = wanted;
-    } else if (bytes < wanted) {
-        mapping = remap(mapping, bytes, wanted);
-        bytes = wanted;
-    }
-    if (size_) std::memcpy(mapping, data_, size_);
-    std::free(data_);
-    data_ = mapping;
-    capacity_ = bytes;
-    mapped_ = true;
 }
 
 void RawBuffer::shrinkToFit() {
@@ -151,15 +186,12 @@ void RawBuffer::shrinkToFit() {
         }
         return;
     }
-    const std::size_t needed = pages(std::max<std::size_t>(size_, 1));
-    if (needed >= capacity_) return;
-    // Shrinking in place frees the pages beyond; it never moves the mapping.
-    if (mremap(data_, capacity_, needed, 0) != MAP_FAILED) capacity_ = needed;
+    capacity_ = shrunk(data_, size_, capacity_);
 }
 
 void RawBuffer::release() noexcept {
     if (mapped_)
-        kept().give(data_, capacity_);
+        unmap(data_, capacity_);
     else
         std::free(data_);
     data_ = nullptr;
