@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,8 @@ namespace db {
 // Column of texts in one arena. Rows hold narrow codes into a dictionary of the distinct values
 // while that takes less room than the texts themselves with an offset each (types, codes,
 // vendor names, periods, PO numbers); once the dictionary would take more (judged after a first
-// stretch of rows, or at the end), the column switches to one offset per row. Either way a row
-// costs far less than a std::string.
+// stretch of rows, or at the end) or the first rows are all different, the column switches to one
+// offset per row. Either way a row costs far less than a std::string.
 class TextColumn {
 public:
     TextColumn();
@@ -51,6 +52,7 @@ private:
     // The text at the end of the arena, from `at`, becomes the next row.
     void commitTail(std::size_t at);
     std::uint32_t internTail(std::size_t at);
+    std::optional<std::uint32_t> find(std::string_view text, std::uint32_t hash) const;
     void pushCode(std::uint32_t c);
     void widenCodes(unsigned width);
     void growSlots();
@@ -61,10 +63,13 @@ private:
     std::size_t rows_ = 0;
     std::size_t textBytes_ = 0;  // of every row's text: what the plain form would hold
     unsigned codeWidth_ = 1;
+    std::uint32_t last_ = 0;  // the last row's code
     Buffer<std::uint8_t> codes_;      // dictionary form: one code per row
     Buffer<char> arena_;              // the bytes of the entries (or rows)
     Buffer<std::uint32_t> offsets_;   // see slice
-    std::vector<std::uint32_t> slots_;  // open-addressing index of entries, 0 = free, else entry+1
+    // Open-addressing index of the entries while building: 0 free, else the entry's hash in the
+    // high half and entry + 1 in the low half.
+    std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace db

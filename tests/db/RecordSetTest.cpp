@@ -129,8 +129,8 @@ TEST(TextColumn, StaysCodedOnlyWhileThatIsSmaller) {
     };
     constexpr std::size_t rows = 200000;
     const Case cases[] = {
-        {"one in ten distinct, the first ten thousand all new",
-         [](std::size_t r) { return "PO" + std::to_string(r < 10000 ? r : r % 20000); }, true},
+        {"one in ten distinct, most of the first rows new",
+         [](std::size_t r) { return "PO" + std::to_string(r < 20000 ? r / 2 : r % 20000); }, true},
         {"every one distinct", [](std::size_t r) { return "200101|CN|" + std::to_string(r) + "|1"; }, false},
     };
     for (const Case& c : cases) {
