@@ -50,8 +50,8 @@ int clerk(int argc, char** argv) {
     const auto utility = driver.open(DatabaseId::Utility);
     const auto ledger = driver.open(DatabaseId::Arveline);
     const auto source = driver.open(DatabaseId::Halvern);
-    const db::RecordSet items =
-        utility->query("SELECT RecordID, RECLOCATOR, FISCALNO, SYSTEM_CD, BATCH_ID, DETAIL_NUM FROM VW_GroupStampReady");
+    const db::RecordSet items = utility->query(
+        "SELECT RecordID, RECLOCATOR, FISCALNO, SYSTEM_CD, BATCH_ID, DETAIL_NUM FROM VW_GroupStampReady");
     const db::RecordSet cips = source->query("SELECT DISTINCT CIPNO FROM VW_BV_GETTRANS");
     if (items.rowCount() == 0 || cips.rowCount() == 0) return 3;
     const auto until = Clock::now() + std::chrono::seconds(kSeconds);
@@ -63,7 +63,8 @@ int clerk(int argc, char** argv) {
             // Nothing to stamp or to roll back: a refusal takes its turn all the same.
         }
         if (const auto* t = s.lastWriteTurn())
-            out << t->ticket << ' ' << nanos(t->asked) << ' ' << nanos(t->granted) << ' ' << nanos(t->left) << '\n';
+            out << t->ticket << ' ' << nanos(t->asked) << ' ' << nanos(t->granted) << ' ' << nanos(t->left)
+                << '\n';
     };
     for (int step = index; Clock::now() < until; ++step, n += 104729) {
         const std::size_t r = n % items.rowCount();
@@ -103,8 +104,8 @@ void fairWriters(bench::Context& context) {
     std::vector<std::filesystem::path> logs;
     for (int i = 0; i < kProcesses; ++i) {
         logs.push_back(context.work() / ("fair-writer-" + std::to_string(i)));
-        std::vector<std::string> args = {"bovanel-bench", "--child",      "fair-writer", folder.string(),
-                                         std::to_string(i), logs.back().string()};
+        std::vector<std::string> args = {"bovanel-bench", "--child",         "fair-writer",
+                                         folder.string(), std::to_string(i), logs.back().string()};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -116,7 +117,8 @@ void fairWriters(bench::Context& context) {
     for (pid_t pid : clerks) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("a clerk process failed");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("a clerk process failed");
     }
     std::vector<Record> turns;
     for (const auto& log : logs) {
@@ -124,7 +126,8 @@ void fairWriters(bench::Context& context) {
         for (Record r{}; in >> r.ticket >> r.asked >> r.granted >> r.left;) turns.push_back(r);
     }
     if (turns.empty()) throw std::runtime_error("no write was made");
-    std::sort(turns.begin(), turns.end(), [](const Record& a, const Record& b) { return a.ticket < b.ticket; });
+    std::sort(turns.begin(), turns.end(),
+              [](const Record& a, const Record& b) { return a.ticket < b.ticket; });
     std::vector<double> waits, floors;
     std::int64_t aheadLeft = 0;  // when the last of the earlier turns ended
     for (const Record& r : turns) {

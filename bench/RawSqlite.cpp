@@ -8,7 +8,8 @@
 namespace bench {
 
 RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id) {
-    if (sqlite3_open_v2(server::serverFile(folder).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(server::serverFile(folder).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
     exec(server::kConnectionSettings);
     for (const server::ViewDef& v : server::schemaOf(id).views)

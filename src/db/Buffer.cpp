@@ -60,7 +60,8 @@ public:
         for (auto it = std::next(best); it != mappings_.end(); ++it) {
             const bool fits = it->second >= bytes;
             const bool bestFits = best->second >= bytes;
-            if (fits ? !bestFits || it->second < best->second : !bestFits && it->second > best->second) best = it;
+            if (fits ? !bestFits || it->second < best->second : !bestFits && it->second > best->second)
+                best = it;
         }
         const auto taken = *best;
         mappings_.erase(best);

@@ -63,10 +63,10 @@ private:
     std::size_t rows_ = 0;
     std::size_t textBytes_ = 0;  // of every row's text: what the plain form would hold
     unsigned codeWidth_ = 1;
-    std::uint32_t last_ = 0;  // the last row's code
-    Buffer<std::uint8_t> codes_;      // dictionary form: one code per row
-    Buffer<char> arena_;              // the bytes of the entries (or rows)
-    Buffer<std::uint32_t> offsets_;   // see slice
+    std::uint32_t last_ = 0;         // the last row's code
+    Buffer<std::uint8_t> codes_;     // dictionary form: one code per row
+    Buffer<char> arena_;             // the bytes of the entries (or rows)
+    Buffer<std::uint32_t> offsets_;  // see slice
     // Open-addressing index of the entries while building: 0 free, else the entry's hash in the
     // high half and entry + 1 in the low half.
     std::vector<std::uint64_t> slots_;

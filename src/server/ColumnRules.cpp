@@ -118,8 +118,8 @@ void createRoundingTriggers(db::sqlite::Connection& c) {
             const std::string rounded = "round(" + name + ", " + std::to_string(scale) + ")";
             columns.push_back(name);
             set.push_back(name + " = " + rounded);
-            off.push_back("(typeof(NEW." + name + ") = 'real' AND NEW." + name + " <> round(NEW." + name + ", " +
-                          std::to_string(scale) + "))");
+            off.push_back("(typeof(NEW." + name + ") = 'real' AND NEW." + name + " <> round(NEW." + name +
+                          ", " + std::to_string(scale) + "))");
         }
         if (set.empty()) continue;
         const auto join = [](const std::vector<std::string>& parts, const char* by) {
@@ -130,7 +130,8 @@ void createRoundingTriggers(db::sqlite::Connection& c) {
         const std::string which = withoutRowid ? join(keys, " AND ") : "rowid = NEW.rowid";
         const std::string body = " WHEN " + join(off, " OR ") + " BEGIN UPDATE " + table + " SET " +
                                  join(set, ", ") + " WHERE " + which + "; END";
-        c.exec("CREATE TRIGGER " + quoted(table + " rounds inserted amounts") + " AFTER INSERT ON " + table + body);
+        c.exec("CREATE TRIGGER " + quoted(table + " rounds inserted amounts") + " AFTER INSERT ON " + table +
+               body);
         c.exec("CREATE TRIGGER " + quoted(table + " rounds updated amounts") + " AFTER UPDATE OF " +
                join(columns, ", ") + " ON " + table + body);
     }

@@ -283,7 +283,8 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
         options.report("history", 0, 1);
         playHistory(building);
         // A log left beside the file would be read as the new file's own.
-        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(serverFile(folder).string() + suffix);
+        for (const char* suffix : {"-wal", "-shm"})
+            std::filesystem::remove(serverFile(folder).string() + suffix);
         for (DatabaseId id : kAllDatabases)
             for (const char* suffix : {"", "-wal", "-shm"})
                 std::filesystem::remove(formerFileOf(folder, id).string() + suffix);

@@ -75,7 +75,8 @@ ApLoader::ApLoader(Connection& c, const DemoWorld& world, const DemoOptions& opt
       line_(c.prepare("INSERT INTO APTran (RefNbr, LineNbr, ProjectID, Acct, TranAmt) VALUES (?,?,?,?,?)")),
       record_(c.prepare(
           "INSERT INTO APDist (RecordID, Account, AcctgDate, InvoiceDate, PaidDate, DeptID, Descr, Fund, "
-          "Invoice, Clean_Invoice, Item, JournalID, Line, LineNo, Name, PO, Project, Quantity, SumAmount, UOM, "
+          "Invoice, Clean_Invoice, Item, JournalID, Line, LineNo, Name, PO, Project, Quantity, SumAmount, "
+          "UOM, "
           "Vendor, Voucher) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")),
       map_(c.prepare("INSERT INTO InvoiceMap (RecordID, Invoice, MappedAt, MappedBy) "
                      "VALUES (?, ?, '2025-09-02 11:15:00', 'demo')")),
@@ -125,7 +126,8 @@ void ApLoader::addInvoices(const InvoiceRun& run) {
         std::int64_t total = 0;
         for (std::size_t n = 0; n < lines.size(); ++n) {
             total += lines[n].second;
-            line_.run({refNbr, static_cast<int>(n + 1), lines[n].first, "2010-00", Decimal::money(lines[n].second)});
+            line_.run({refNbr, static_cast<int>(n + 1), lines[n].first, "2010-00",
+                       Decimal::money(lines[n].second)});
         }
         doc_.run({refNbr, vendor, invoice, db::Date{date.days - r_.between(0, 20)}, periodOf(date),
                   Decimal::money(total)});
@@ -136,7 +138,8 @@ void ApLoader::addInvoices(const InvoiceRun& run) {
     std::vector<std::pair<std::string, std::int64_t>> lines = {{project, run.amount}};
     if (r_.chance(0.08)) lines.emplace_back(r_.pick(world_.projects).id, r_.between(100, 500000) * 100);
     add(vendor, run.invoice, run.date, lines);
-    if (r_.chance(0.15)) add(vendor, "INV-" + digits(r_, 6), run.date, {{project, r_.between(100, 900000) * 100}});
+    if (r_.chance(0.15))
+        add(vendor, "INV-" + digits(r_, 6), run.date, {{project, r_.between(100, 900000) * 100}});
 }
 
 void ApLoader::addRecords(const InvoiceRun& run, const Plan& p) {

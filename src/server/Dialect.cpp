@@ -2,8 +2,9 @@
 
 #include "db/Error.h"
 #include "db/Names.h"
-#include "server/Names.h"
+#include "server/ClientText.h"
 #include "server/Lexer.h"
+#include "server/Names.h"
 
 #include <optional>
 #include <vector>
@@ -131,10 +132,11 @@ std::string translate(const std::vector<Token>& tokens, std::vector<db::Value>* 
         const auto isDbo = [](const Token* t) { return !t || db::foldCase(plainName(*t)) == "dbo"; };
         if (parts.size() == 3 && isDbo(parts[1])) {
             if (!databaseNamed(plainName(*parts[0])))
-                throw db::Error("Database '" + plainName(*parts[0]) +
-                                "' does not exist. Make sure that the name is entered correctly.");
+                throw db::Error("Database " + echo(plainName(*parts[0])) +
+                                " does not exist. Make sure that the name is entered correctly.");
             out += render(*parts[2]);
-        } else if (parts.size() == 2 && parts[1] && (isDbo(parts[0]) || databaseNamed(plainName(*parts[0])))) {
+        } else if (parts.size() == 2 && parts[1] &&
+                   (isDbo(parts[0]) || databaseNamed(plainName(*parts[0])))) {
             out += render(*parts[1]);
         } else {
             // Not a schema-qualified name: keep it, dots and all.

@@ -81,7 +81,8 @@ const DatabaseSchema& EmbeddedSession::schemaFor(const Call& call) const {
     if (call.database.empty()) return schema_;
     const auto named = databaseNamed(call.database);
     if (!named)
-        throw db::Error("Database " + echo(call.database) + " does not exist. Make sure that the name is entered correctly.");
+        throw db::Error("Database " + echo(call.database) +
+                        " does not exist. Make sure that the name is entered correctly.");
     return *named == id_ ? schema_ : schemaOf(*named);
 }
 
@@ -188,7 +189,9 @@ db::Error EmbeddedSession::explained(const db::Error& e) const {
                   ": the file is damaged; restore it from a backup or create the server again";
             break;
         case SQLITE_IOERR:
-        case SQLITE_FULL: why = " writing " + serverFile(folder_).string() + "; nothing of the statement was kept"; break;
+        case SQLITE_FULL:
+            why = " writing " + serverFile(folder_).string() + "; nothing of the statement was kept";
+            break;
         case SQLITE_READONLY:
             if (readOnly_)
                 why = ": the embedded server in " + folder_.string() +

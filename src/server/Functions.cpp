@@ -69,7 +69,8 @@ void addTo(Sum& sum, sqlite3_value* v, std::int64_t sign) {
     const double scaled = d * kUnitsPerOne;
     if (std::fabs(scaled) < 9.0e15) {
         const auto u = std::llround(scaled);
-        if (static_cast<double>(u) / kUnitsPerOne == d && !__builtin_add_overflow(sum.realUnits, u * sign, &sum.realUnits))
+        if (static_cast<double>(u) / kUnitsPerOne == d &&
+            !__builtin_add_overflow(sum.realUnits, u * sign, &sum.realUnits))
             return;
     }
     sum.loose += sign;

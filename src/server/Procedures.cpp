@@ -1,8 +1,8 @@
 #include "server/Procedures.h"
 
 #include "db/Error.h"
-#include "server/ClientText.h"
 #include "db/Names.h"
+#include "server/ClientText.h"
 
 namespace server {
 

@@ -13,13 +13,13 @@ using Kind = Token::Kind;
 // Words after which a name is read, not defined.
 const std::set<std::string>& keywords() {
     static const std::set<std::string> words = {
-        "all",   "and",    "as",      "asc",     "between", "by",        "case",    "collate", "cross",
-        "delete", "desc",  "distinct", "else",   "escape",  "except",    "exists",  "filter",  "from",
-        "glob",  "group",  "having",  "if",      "in",      "inner",     "insert",  "intersect", "into",
-        "is",    "join",   "left",    "like",    "limit",   "match",     "natural", "not",     "null",
-        "offset", "on",    "or",      "order",   "outer",   "over",      "partition", "range", "regexp",
-        "returning", "right", "rows", "select",  "set",     "then",      "top",     "union",   "update",
-        "using", "values", "when",    "where",   "window",  "with"};
+        "all",       "and",    "as",       "asc",    "between", "by",     "case",      "collate",   "cross",
+        "delete",    "desc",   "distinct", "else",   "escape",  "except", "exists",    "filter",    "from",
+        "glob",      "group",  "having",   "if",     "in",      "inner",  "insert",    "intersect", "into",
+        "is",        "join",   "left",     "like",   "limit",   "match",  "natural",   "not",       "null",
+        "offset",    "on",     "or",       "order",  "outer",   "over",   "partition", "range",     "regexp",
+        "returning", "right",  "rows",     "select", "set",     "then",   "top",       "union",     "update",
+        "using",     "values", "when",     "where",  "window",  "with"};
     return words;
 }
 

@@ -35,8 +35,9 @@ void createIndexes(db::sqlite::Connection& connection) {
 }
 
 void requireNoServer(const std::filesystem::path& folder) {
-    for (const auto& file : {serverFile(folder), formerFileOf(folder, DatabaseId::Halvern),
-                             formerFileOf(folder, DatabaseId::Arveline), formerFileOf(folder, DatabaseId::Utility)})
+    for (const auto& file :
+         {serverFile(folder), formerFileOf(folder, DatabaseId::Halvern),
+          formerFileOf(folder, DatabaseId::Arveline), formerFileOf(folder, DatabaseId::Utility)})
         if (std::filesystem::exists(file))
             throw db::Error("the folder " + folder.string() + " already holds a server (" +
                             file.filename().string() + "); use --force to replace it");

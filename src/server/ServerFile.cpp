@@ -58,7 +58,8 @@ std::uintmax_t sizeOr0(const std::filesystem::path& p) {
 // the file alone is the whole database and may be read as immutable; a left-over log is read
 // through its existing index.
 Connection openForReading(const std::filesystem::path& file) {
-    if (sizeOr0(file.string() + "-wal") > 0) return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
+    if (sizeOr0(file.string() + "-wal") > 0)
+        return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
     std::string uri = "file:";
     for (char c : file.string()) {
         if (c == '?' || c == '#' || c == '%') {
@@ -86,9 +87,9 @@ std::optional<std::string_view> networkFileSystem(unsigned long magic) {
         std::string_view name;
     };
     static constexpr Known kNetwork[] = {
-        {0x6969, "NFS"},         {0x517B, "SMB"},       {0xFF534D42, "CIFS"},   {0xFE534D42, "SMB2"},
-        {0x5346414F, "AFS"},     {0x73757245, "Coda"},  {0x564C, "NCP"},        {0x01021997, "9P"},
-        {0x00C36400, "Ceph"},    {0x0BD00BD0, "Lustre"}, {0x01161970, "GFS2"},  {0x7461636F, "OCFS2"},
+        {0x6969, "NFS"},      {0x517B, "SMB"},        {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB2"},
+        {0x5346414F, "AFS"},  {0x73757245, "Coda"},   {0x564C, "NCP"},      {0x01021997, "9P"},
+        {0x00C36400, "Ceph"}, {0x0BD00BD0, "Lustre"}, {0x01161970, "GFS2"}, {0x7461636F, "OCFS2"},
     };
     for (const Known& k : kNetwork)
         if (k.magic == magic) return k.name;
@@ -107,13 +108,15 @@ OpenedServer openServer(const std::filesystem::path& folder) {
                        " holds an embedded server in the former layout of one file per database, which "
                        "this version no longer opens; " +
                        again(folder) + ".");
-        refuse("The folder " + folder.string() + " holds no embedded server (no " +
-               file.filename().string() + "); create one with: bovanel-db init \"" + folder.string() + "\".");
+        refuse("The folder " + folder.string() + " holds no embedded server (no " + file.filename().string() +
+               "); create one with: bovanel-db init \"" + folder.string() + "\".");
     }
-    if (sizeOr0(file) == 0) refuse(file.string() + " is empty: it holds no embedded server; " + again(folder) + ".");
+    if (sizeOr0(file) == 0)
+        refuse(file.string() + " is empty: it holds no embedded server; " + again(folder) + ".");
     OpenedServer opened;
     opened.readOnly = !writable(folder) || !writable(file);
-    opened.connection = opened.readOnly ? openForReading(file) : Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE);
+    opened.connection = opened.readOnly ? openForReading(file)
+                                        : Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE);
     int application = 0, layout = 0;
     try {
         application = pragmaValue(opened.connection, "application_id");

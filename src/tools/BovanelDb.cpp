@@ -50,7 +50,8 @@ int init(const std::vector<std::string_view>& args) {
             const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), options.rows);
             if (ec != std::errc() || p != n.data() + n.size() || options.rows == 0 ||
                 options.rows > server::kMaxDemoRows) {
-                std::cerr << "bovanel-db: --rows needs a whole number from 1 to " << server::kMaxDemoRows << "\n";
+                std::cerr << "bovanel-db: --rows needs a whole number from 1 to " << server::kMaxDemoRows
+                          << "\n";
                 return 2;
             }
         } else {

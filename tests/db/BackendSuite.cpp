@@ -126,21 +126,25 @@ TEST_P(BackendSuite, MoneyComparesSumsAndStoresInCurrencyUnits) {
     };
     const Case cases[] = {
         {"compares", "SELECT COUNT(*) FROM ledger WHERE Amount > 1000", "1", false},
-        {"compares with a fraction", "SELECT COUNT(*) FROM ledger WHERE Amount >= 999.99 AND Amount < 1000", "1", false},
+        {"compares with a fraction", "SELECT COUNT(*) FROM ledger WHERE Amount >= 999.99 AND Amount < 1000",
+         "1", false},
         {"sums", "SELECT SUM(Amount) FROM ledger WHERE Id <= 3", "2999.9901", false},
-        {"a balanced group's total is 0", "SELECT SUM(Amount) AS Variance FROM ledger WHERE Id IN (4, 5, 6)", "0", false},
-        {"a computed total under a view's column name", "SELECT SUM(Amount) * 2 AS BalanceCheck FROM ledger WHERE Id = 4",
-         "0.5", false},
+        {"a balanced group's total is 0", "SELECT SUM(Amount) AS Variance FROM ledger WHERE Id IN (4, 5, 6)",
+         "0", false},
+        {"a computed total under a view's column name",
+         "SELECT SUM(Amount) * 2 AS BalanceCheck FROM ledger WHERE Id = 4", "0.5", false},
         {"a constant under a view's column name", "SELECT 3 AS Variance", "3", false},
         {"sums cents exactly", "SELECT SUM(Amount) AS Total FROM ledger WHERE Id >= 7", "0", true},
-        {"compares a sum exactly", "SELECT COUNT(*) FROM ledger WHERE (SELECT SUM(Amount) FROM ledger WHERE Id IN (7, 8)) = 0.3",
-         "9", true},
+        {"compares a sum exactly",
+         "SELECT COUNT(*) FROM ledger WHERE (SELECT SUM(Amount) FROM ledger WHERE Id IN (7, 8)) = 0.3", "9",
+         true},
     };
     for (const Case& c : cases) {
         if (c.needsExactSums && !backend_->exactMoneySums()) continue;
         const db::RecordSet rs = session_->query(c.sql);
         ASSERT_EQ(rs.rowCount(), 1u) << c.label;
-        EXPECT_EQ(exactDecimal(rs.value(0, 0)), Decimal::parse(c.expected)) << c.label << ": " << rs.value(0, 0).toString();
+        EXPECT_EQ(exactDecimal(rs.value(0, 0)), Decimal::parse(c.expected))
+            << c.label << ": " << rs.value(0, 0).toString();
     }
     EXPECT_EQ(session_->execute("UPDATE ledger SET Amount = 12.5 WHERE Id = 1"), 1);
     EXPECT_EQ(session_->execute("UPDATE ledger SET Amount = Amount + 12 WHERE Id = 2"), 1);

@@ -14,9 +14,9 @@ using server::DatabaseId;
 namespace {
 
 // When and by whom a call ran: these differ between two runs of one call.
-const std::set<std::string> kWhenAndWho = {"StampedAt", "StampedBy", "RolledBackAt", "RolledBackBy",
-                                           "CreatedOn", "CreatedBy", "PostedOn",     "PostedBy",
-                                           "crtd_datetime"};
+const std::set<std::string> kWhenAndWho = {"StampedAt",    "StampedBy", "RolledBackAt",
+                                           "RolledBackBy", "CreatedOn", "CreatedBy",
+                                           "PostedOn",     "PostedBy",  "crtd_datetime"};
 
 // Calls that write the utility database and the ledger in one procedure.
 const char* const kCalls[] = {
@@ -124,7 +124,8 @@ TEST_F(Atomicity, AProcessKilledAtAnyWriteLeavesTheStateBeforeOrAfterTheCall) {
             // Killed before its k-th write, else it ran to its end.
             EXPECT_EQ(killed, k <= writes) << call << ": write " << k;
             const std::string now = state();
-            EXPECT_TRUE(now == before || now == after) << call << ": killed at write " << k << " of " << writes;
+            EXPECT_TRUE(now == before || now == after)
+                << call << ": killed at write " << k << " of " << writes;
             if (!killed) {
                 EXPECT_EQ(now, after) << call;
             }

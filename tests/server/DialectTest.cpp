@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(Dialect, RewritesSqlServerNamesAndQuotes) {
     struct Case {
         const char* input;
@@ -17,17 +16,20 @@ TEST(Dialect, RewritesSqlServerNamesAndQuotes) {
         {"SELECT * FROM dbo.VW_GroupStampReady ORDER BY [Sum Amount] DESC",
          "SELECT * FROM VW_GroupStampReady ORDER BY \"Sum Amount\" DESC"},
         {"SELECT [a\"b], [x]]y] FROM t", "SELECT \"a\"\"b\", \"x]y\" FROM t"},
-        {"SELECT N'Zürich', 'it''s [not] a.dbo.name' FROM t", "SELECT 'Zürich', 'it''s [not] a.dbo.name' FROM t"},
+        {"SELECT N'Zürich', 'it''s [not] a.dbo.name' FROM t",
+         "SELECT 'Zürich', 'it''s [not] a.dbo.name' FROM t"},
         {"SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0",
          "SELECT t.amount, t.* FROM PJTRAN t WHERE LEN(Trim(t.User1)) = 0"},
         {"SELECT 1.5 -- [kept] dbo.x\n", "SELECT 1.5 -- [kept] dbo.x\n"},
-        {"SELECT ISNULL (User1, '') FROM t WHERE User1 ISNULL", "SELECT IFNULL (User1, '') FROM t WHERE User1 ISNULL"},
+        {"SELECT ISNULL (User1, '') FROM t WHERE User1 ISNULL",
+         "SELECT IFNULL (User1, '') FROM t WHERE User1 ISNULL"},
     };
     for (const Case& c : cases) EXPECT_EQ(server::translate(c.input), c.expected) << c.input;
 }
 
 TEST(Dialect, RefusesUnbalancedQuotingAndUnknownDatabases) {
-    for (const char* bad : {"SELECT 'open", "SELECT [open", "SELECT 1 /* open", "SELECT * FROM Nowhere.dbo.PJTRAN"})
+    for (const char* bad :
+         {"SELECT 'open", "SELECT [open", "SELECT 1 /* open", "SELECT * FROM Nowhere.dbo.PJTRAN"})
         EXPECT_THROW(server::translate(bad), db::Error) << bad;
 }
 

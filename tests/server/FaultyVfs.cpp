@@ -119,10 +119,25 @@ void install() {
     wrapper.zName = "bovanel-faulty";
     wrapper.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
     wrapper.xOpen = xOpen;
-    methods = sqlite3_io_methods{3,           xClose,     xRead,       xWrite,     xTruncate,
-                                 xSync,       xFileSize,  xLock,       xUnlock,    xCheckReservedLock,
-                                 xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-                                 xShmBarrier, xShmUnmap,  xFetch,      xUnfetch};
+    methods = sqlite3_io_methods{3,
+                                 xClose,
+                                 xRead,
+                                 xWrite,
+                                 xTruncate,
+                                 xSync,
+                                 xFileSize,
+                                 xLock,
+                                 xUnlock,
+                                 xCheckReservedLock,
+                                 xFileControl,
+                                 xSectorSize,
+                                 xDeviceCharacteristics,
+                                 xShmMap,
+                                 xShmLock,
+                                 xShmBarrier,
+                                 xShmUnmap,
+                                 xFetch,
+                                 xUnfetch};
     sqlite3_vfs_register(&wrapper, 1);
 }
 

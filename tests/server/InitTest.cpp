@@ -7,10 +7,10 @@
 
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <chrono>
 #include <fstream>
@@ -34,7 +34,8 @@ std::string refusal(const std::filesystem::path& folder) {
 std::vector<std::string> entries(const std::filesystem::path& folder) {
     std::vector<std::string> out;
     if (!std::filesystem::exists(folder)) return out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -104,7 +105,8 @@ TEST(Init, ShowsItsProgressOnATerminalOnly) {
     }
     std::string shown;
     char buffer[256];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<std::size_t>(n));
     close(terminal);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -114,7 +116,8 @@ TEST(Init, ShowsItsProgressOnATerminalOnly) {
     EXPECT_THAT(shown, HasSubstr("\rbovanel-db: history"));
     EXPECT_THAT(shown, HasSubstr("created " + folder.string() + " with 1000 transactions"));
 
-    const ToolRun quiet = runTool({"init", (scratch.path() / "quiet").string(), "--rows", "300"}, scratch.path());
+    const ToolRun quiet =
+        runTool({"init", (scratch.path() / "quiet").string(), "--rows", "300"}, scratch.path());
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
 }
@@ -123,7 +126,8 @@ TEST(Init, ForceReplacesAServerOfEitherLayout) {
     TempFolder scratch;
     const auto folder = scratch.path() / "demo";
     server::createDemoServer(folder, {300, 5});
-    for (server::DatabaseId id : server::kAllDatabases) std::ofstream(server::formerFileOf(folder, id)) << "old";
+    for (server::DatabaseId id : server::kAllDatabases)
+        std::ofstream(server::formerFileOf(folder, id)) << "old";
     const ToolRun r = runTool({"init", folder.string(), "--rows", "400", "--force"}, scratch.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "created " + folder.string() + " with 400 transactions\n");

@@ -39,14 +39,15 @@ TEST_F(Money, SumsAndComparesExactlyThroughSql) {
         {"SELECT COUNT(*) FROM VW_BV_GETTRANS WHERE AMOUNT = 0.1", "1"},
         {"SELECT (SELECT SUM(AMOUNT) FROM VW_BV_GETTRANS WHERE DETAIL_NUM <= 2) = 0.3", "1"},
         {"SELECT SUM(AMOUNT) - 1000.35 FROM VW_BV_GETTRANS", "0"},
-        {"SELECT s FROM (SELECT detail_num, SUM(amount) OVER (ORDER BY detail_num) AS s FROM ARVELINE.dbo.PJTRAN) "
+        {"SELECT s FROM (SELECT detail_num, SUM(amount) OVER (ORDER BY detail_num) AS s FROM "
+         "ARVELINE.dbo.PJTRAN) "
          "WHERE detail_num = 2",
          "0.3"},
     };
     for (const Case& c : cases) EXPECT_EQ(value(source(), c.sql), c.expected) << c.sql;
-    const db::RecordSet rs =
-        utility().openRecordSet("SELECT Variance, BalanceCheck, Status FROM VW_GroupStampReady WHERE RecordID = " +
-                                std::to_string(group));
+    const db::RecordSet rs = utility().openRecordSet(
+        "SELECT Variance, BalanceCheck, Status FROM VW_GroupStampReady WHERE RecordID = " +
+        std::to_string(group));
     ASSERT_EQ(rs.rowCount(), 3u);
     EXPECT_EQ(rs.value(0, 0), Value(db::Decimal::parse("0")));
     EXPECT_EQ(rs.value(0, 1), Value(db::Decimal::parse("1000.35")));
@@ -137,11 +138,13 @@ TEST_F(Money, AComputedColumnIsNeverTypedByItsAlias) {
 TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
     TempFolder folder;
     server::createDatabases(folder.path());
-    db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    db::sqlite::Connection c =
+        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
     server::registerFunctions(c.get());
     for (DatabaseId id : server::kAllDatabases) {
         const server::DatabaseSchema& schema = server::schemaOf(id);
-        for (const server::ViewDef& v : schema.views) c.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+        for (const server::ViewDef& v : schema.views)
+            c.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
         for (const server::ViewDef& v : schema.views) {
             db::sqlite::Statement s = c.prepare("SELECT * FROM " + v.name);
             for (int col = 0; col < s.columnCount(); ++col) {

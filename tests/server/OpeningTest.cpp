@@ -58,8 +58,8 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
          "another program's database", true},
         {"not a database", [](const auto& f) { writeFile(server::serverFile(f), std::string(8192, 'x')); },
          "file is not a database", true},
-        {"an interrupted build",
-         [](const auto& f) { server::createServerFile(server::serverFile(f), true); }, "unfinished", true},
+        {"an interrupted build", [](const auto& f) { server::createServerFile(server::serverFile(f), true); },
+         "unfinished", true},
         {"another version",
          [](const auto& f) {
              db::sqlite::Connection c = server::createServerFile(server::serverFile(f), true);
@@ -81,7 +81,8 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
 
 TEST(Opening, SaysWhenTheFolderDoesNotExist) {
     TempFolder folder;
-    EXPECT_THAT(refusal(folder.path() / "nowhere"), HasSubstr((folder.path() / "nowhere").string() + " does not exist"));
+    EXPECT_THAT(refusal(folder.path() / "nowhere"),
+                HasSubstr((folder.path() / "nowhere").string() + " does not exist"));
 }
 
 TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
@@ -96,9 +97,11 @@ TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
     }
     std::int64_t root = 0, pageSize = 0;
     {
-        db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
-        db::sqlite::Statement s =
-            c.prepare("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = 'PJTRAN'");
+        db::sqlite::Connection c =
+            db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+        db::sqlite::Statement s = c.prepare(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = "
+            "'PJTRAN'");
         ASSERT_TRUE(s.step());
         root = s.integer(0);
         pageSize = s.integer(1);
@@ -123,17 +126,20 @@ TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
 TEST(Opening, AReadOnlyFolderOpensForReadingAndRefusesWritesClearly) {
     TempFolder folder;
     server::createDatabases(folder.path());
-    server::EmbeddedSession(folder.path(), DatabaseId::Utility).execute("UPDATE Setting SET GLJQuickFilter = 0");
+    server::EmbeddedSession(folder.path(), DatabaseId::Utility)
+        .execute("UPDATE Setting SET GLJQuickFilter = 0");
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t pid = fork();
     if (pid == 0) {
         std::string seen;
-        if (geteuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0 : chmod(folder.path().c_str(), 0555) != 0)
+        if (geteuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0
+                           : chmod(folder.path().c_str(), 0555) != 0)
             seen = "cannot drop the right to write";
         try {
             server::EmbeddedSession utility(folder.path(), DatabaseId::Utility);
-            seen += "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() + "; ";
+            seen +=
+                "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() + "; ";
             for (const char* write : {"UPDATE Setting SET GLJQuickFilter = 1", "SPBV_SetGLJQuickFilter 1"}) {
                 try {
                     utility.execute(write);
@@ -151,16 +157,19 @@ TEST(Opening, AReadOnlyFolderOpensForReadingAndRefusesWritesClearly) {
     close(report[1]);
     std::string seen;
     char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(n));
     close(report[0]);
     waitpid(pid, nullptr, 0);
     chmod(folder.path().c_str(), 0755);
     EXPECT_THAT(seen, HasSubstr("read 0; "));
     EXPECT_THAT(seen, testing::Not(HasSubstr("wrote")));
-    const std::string clear = "the embedded server in " + folder.path().string() +
-                              " is open for reading only, as this user may not write its folder; nothing was changed";
+    const std::string clear =
+        "the embedded server in " + folder.path().string() +
+        " is open for reading only, as this user may not write its folder; nothing was changed";
     EXPECT_THAT(seen, HasSubstr("read 0; attempt to write a readonly database: " + clear));
-    EXPECT_THAT(seen, HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " + clear));
+    EXPECT_THAT(
+        seen, HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " + clear));
     EXPECT_EQ(server::EmbeddedSession(folder.path(), DatabaseId::Utility)
                   .query("SELECT GLJQuickFilter FROM Setting")
                   .value(0, 0),
@@ -169,8 +178,13 @@ TEST(Opening, AReadOnlyFolderOpensForReadingAndRefusesWritesClearly) {
 
 TEST(Opening, KnowsNetworkFileSystemsByTheirMagicNumber) {
     const std::pair<unsigned long, const char*> cases[] = {
-        {0x6969, "NFS"}, {0xFF534D42, "CIFS"}, {0xFE534D42, "SMB2"}, {0x517B, "SMB"},
-        {0xEF53, nullptr} /* ext4 */, {0x01021994, nullptr} /* tmpfs */, {0x58465342, nullptr} /* XFS */,
+        {0x6969, "NFS"},
+        {0xFF534D42, "CIFS"},
+        {0xFE534D42, "SMB2"},
+        {0x517B, "SMB"},
+        {0xEF53, nullptr} /* ext4 */,
+        {0x01021994, nullptr} /* tmpfs */,
+        {0x58465342, nullptr} /* XFS */,
     };
     for (const auto& [magic, name] : cases) {
         const auto found = server::networkFileSystem(magic);

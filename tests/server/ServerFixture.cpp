@@ -149,11 +149,9 @@ std::string ServerFixture::value(db::Database& db, const std::string& sql) {
 
 std::map<std::string, std::string> ServerFixture::stamps() {
     std::map<std::string, std::string> out;
-    db::sqlite::Statement s =
-        raw()
-            .prepare(
-                "SELECT fiscalno || '|' || system_cd || '|' || batch_id || '|' || detail_num, "
-                "quote(User1) FROM PJTRAN");
+    db::sqlite::Statement s = raw().prepare(
+        "SELECT fiscalno || '|' || system_cd || '|' || batch_id || '|' || detail_num, "
+        "quote(User1) FROM PJTRAN");
     while (s.step()) out[std::string(s.text(0))] = std::string(s.text(1));
     return out;
 }
@@ -193,7 +191,9 @@ std::string dumpServer(const std::filesystem::path& folder, const std::set<std::
                     if (masked.count(sqlite3_column_name(s.get(), col)))
                         line += s.isNull(col) ? "<null>," : "<set>,";
                     else
-                        line += (s.isNull(col) ? std::string("<null>") : "'" + std::string(s.text(col)) + "'") + ",";
+                        line +=
+                            (s.isNull(col) ? std::string("<null>") : "'" + std::string(s.text(col)) + "'") +
+                            ",";
                 }
                 lines.push_back(line);
             }

@@ -55,10 +55,13 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
         {"HALVERN", "UPDATE ARVELINE.dbo.PJTRAN SET User1 = @period", 1, "", "parameter"},
         {"HALVERN", "SELECT [NoSuchColumn] FROM VW_BV_GETTRANS", 1, "", "no such column: NoSuchColumn"},
         {"HALVERN", "SELECT * FROM VW_BV_GETTRANS ORDER BY [AMUONT]", 1, "", "no such column: AMUONT"},
-        {"VESK_UTIL", "SPBV_GroupStamp 2,'x'", 1, "", "mode 2 rolls back the last stamping and takes no period"},
+        {"VESK_UTIL", "SPBV_GroupStamp 2,'x'", 1, "",
+         "mode 2 rolls back the last stamping and takes no period"},
         {"VESK_UTIL", "SPBV_GroupStampBlock 1", 1, "", "expects arguments (none); 1 given"},
-        {"VESK_UTIL", "HALVERN.dbo.SPBV_GroupStamp 2", 1, "", "Could not find stored procedure 'HALVERN.dbo.SPBV_GroupStamp'"},
-        {"VESK_UTIL", "SPBV_SetInvoiceMapping 1,'" + wide + "'", 1, "", "argument 2 holds at most 30 characters"},
+        {"VESK_UTIL", "HALVERN.dbo.SPBV_GroupStamp 2", 1, "",
+         "Could not find stored procedure 'HALVERN.dbo.SPBV_GroupStamp'"},
+        {"VESK_UTIL", "SPBV_SetInvoiceMapping 1,'" + wide + "'", 1, "",
+         "argument 2 holds at most 30 characters"},
         {"VESK_UTIL", "SPBV_SetInvoiceMapping 1,'INV-\xC3'", 1, "", "argument 2 is not valid UTF-8 text"},
         {"VESK_UTIL", "UPDATE APDist SET Invoice = '\xFF'", 1, "", "not valid UTF-8"},
     };
@@ -79,7 +82,8 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
 TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
     const std::string hostile(130'000, 'x');
     for (const std::string& statement :
-         {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile, "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile}) {
+         {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile,
+          "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile}) {
         const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL", statement}, folder.path());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(std::string(40, 'x')), std::string::npos) << r.err.substr(0, 300);

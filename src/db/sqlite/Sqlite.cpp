@@ -125,7 +125,8 @@ Statement& Statement::bind(int index, const Value& v) {
                 rc = sqlite3_bind_int64(s, index, d.units / factor);
             } else if (d.units > -(std::int64_t{1} << 53) && d.units < (std::int64_t{1} << 53)) {
                 // Both exact as doubles: the quotient is the double nearest to the decimal.
-                rc = sqlite3_bind_double(s, index, static_cast<double>(d.units) / static_cast<double>(factor));
+                rc =
+                    sqlite3_bind_double(s, index, static_cast<double>(d.units) / static_cast<double>(factor));
             } else {
                 rc = sqlite3_bind_double(s, index, std::strtod(d.toString().c_str(), nullptr));
             }

@@ -44,7 +44,7 @@ db::RecordSet setInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a
              VALUES (?1, ?2, datetime('now', 'localtime'), CLIENT_ID())
              ON CONFLICT (RecordID) DO UPDATE SET Invoice = excluded.Invoice, MappedAt = excluded.MappedAt,
                                                   MappedBy = excluded.MappedBy)",
-          {a[0], invoice}));
+                          {a[0], invoice}));
     return noRows();
 }
 
@@ -96,7 +96,8 @@ void addApDistObjects(DatabaseSchema& s) {
                        {{"Clean_Invoice", db::Type::Text, 0},
                         {"Switch", db::Type::Integer, 0},
                         {"SVendor", db::Type::Text, 0}}});
-    s.procedures.add({"SPBV_SetInvoiceMapping", {ArgType::Integer, ArgType::Text}, setInvoiceMapping, 0, {0, 30}});
+    s.procedures.add(
+        {"SPBV_SetInvoiceMapping", {ArgType::Integer, ArgType::Text}, setInvoiceMapping, 0, {0, 30}});
     s.procedures.add({"SPBV_UpdateInvoiceMap", {}, clearInvoiceMaps});
 }
 

@@ -48,7 +48,8 @@ const std::vector<BatchKind>& kinds() {
         apKind("EIS", "SPBV_AP2EISChargeEntry", "VW_EISGetBatchStatus", "EIS charge entry from AP", "E"),
         {"GLJ", "SPBV_GLJ2PChargeEntry", "VW_GLJGetBatchStatus", "GL journal charge entry",
          "FROM VW_GLJMarked r",
-         "NULL, r.ExcelRow, r.Project, r.Account, '', r.VendID, '', '', 0, round(r.Debit - r.Credit, 4), r.CSI, "
+         "NULL, r.ExcelRow, r.Project, r.Account, '', r.VendID, '', '', 0, round(r.Debit - r.Credit, 4), "
+         "r.CSI, "
          "'GL journal ' || r.JournalID",
          "r.ExcelRow",
          "UPDATE GLJRecord SET Batch_Id = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM AutoBatchDetail WHERE "
@@ -114,10 +115,10 @@ db::RecordSet postProcess(ProcedureContext& c, const std::vector<Value>& a) {
                FROM (SELECT PO, Project, SUM(Amount) AS Charged FROM AutoBatchDetail
                       WHERE Batch_Id = ?1 AND PO <> '' GROUP BY PO, Project) d
               WHERE POCommitment.PO = d.PO AND POCommitment.Project = d.Project)",
-          {id});
+                              {id});
     changed += c.run(R"(UPDATE StampGroup SET Status = 'C', ClosedAt = datetime('now', 'localtime')
               WHERE Status = 'O' AND RecordID IN (SELECT RecordID FROM AutoBatchDetail WHERE Batch_Id = ?1))",
-          {id});
+                     {id});
     changed += c.run(
         R"(UPDATE AutoBatch SET Status = 'C', PostedOn = datetime('now', 'localtime'), PostedBy = CLIENT_ID()
               WHERE Batch_Id = ?1)",

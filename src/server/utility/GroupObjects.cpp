@@ -63,7 +63,8 @@ void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int h
     if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
         c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
                std::to_string(id.integer()));
-    c.reportChanged(c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
+    c.reportChanged(
+        c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
 }
 
 void unhideAll(ProcedureContext& c, const Value& id) {
@@ -92,13 +93,14 @@ void sendToStamping(ProcedureContext& c, const Value& id) {
     c.run(R"(INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status, SentAt, SentBy)
              VALUES (?1, ?2, ?3, 'O', datetime('now', 'localtime'), CLIENT_ID()))",
           {id, r.value(0, 1), r.value(0, 2)});
-    c.reportChanged(c.run(R"(INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden, TranRow)
+    c.reportChanged(
+        c.run(R"(INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden, TranRow)
              SELECT t.fiscalno, t.system_cd, t.batch_id, t.detail_num, ?1, 0, t.rowid
                FROM PJTRAN t
               WHERE t.tr_id02 = ?2 AND t.project = ?4 AND t.vendor_num = ?3
                 AND NOT EXISTS (SELECT 1 FROM GroupItem i WHERE )" +
-              keyJoin("i", "t") + ")",
-          {id, r.value(0, 1), r.value(0, 2), r.value(0, 3)}));
+                  keyJoin("i", "t") + ")",
+              {id, r.value(0, 1), r.value(0, 2), r.value(0, 3)}));
 }
 
 db::RecordSet switchGroupItems(ProcedureContext& c, const std::vector<Value>& a) {

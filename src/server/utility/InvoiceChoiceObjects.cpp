@@ -10,7 +10,8 @@ using db::Value;
 db::RecordSet getInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a) {
     c.run(R"(DELETE FROM InvoiceChoiceRow
               WHERE ClientID = CLIENT_ID() OR PreparedAt < datetime('now', 'localtime', '-1 day'))");
-    c.reportChanged(c.run(R"(INSERT INTO InvoiceChoiceRow (ClientID, InvoiceToMap, GlobalProject, VendorName, PERIOD, Amount,
+    c.reportChanged(c.run(
+        R"(INSERT INTO InvoiceChoiceRow (ClientID, InvoiceToMap, GlobalProject, VendorName, PERIOD, Amount,
                                            PreparedAt)
              SELECT CLIENT_ID(), d.InvcNbr, IFNULL(p.GlobalProject, ''), IFNULL(v.Name, ''), MAX(d.PerPost),
                     SUM(l.TranAmt), datetime('now', 'localtime')
@@ -20,7 +21,7 @@ db::RecordSet getInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a
                LEFT JOIN Vendor v ON v.VendId = d.VendId
               WHERE d.VendId = ?2 AND l.ProjectID = ?1 AND d.DocType = 'VO'
               GROUP BY d.InvcNbr)",
-          {trimmed(a[0]), trimmed(a[1])}));
+        {trimmed(a[0]), trimmed(a[1])}));
     return noRows();
 }
 
@@ -41,7 +42,8 @@ void addInvoiceChoiceObjects(DatabaseSchema& s) {
                        R"(SELECT InvoiceToMap, GlobalProject, VendorName, PERIOD, Amount
                             FROM InvoiceChoiceRow WHERE ClientID = CLIENT_ID())",
                        {}});
-    s.procedures.add({"SPBV_GetInvoiceMapping", {ArgType::Text, ArgType::Text}, getInvoiceMapping, 0, {16, 15}});
+    s.procedures.add(
+        {"SPBV_GetInvoiceMapping", {ArgType::Text, ArgType::Text}, getInvoiceMapping, 0, {16, 15}});
 }
 
 }  // namespace server::utility

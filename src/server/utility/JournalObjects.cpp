@@ -33,7 +33,8 @@ db::RecordSet setRecordStatus(ProcedureContext& c, const std::vector<Value>& a) 
     requireStatus(c, a[1]);
     if (a[0].integer() == 0) {
         c.reportChanged(c.run(
-            "UPDATE GLJRecord SET StatusMark = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM VW_GLJVisible)", {a[1]}));
+            "UPDATE GLJRecord SET StatusMark = ?1 WHERE ExcelRow IN (SELECT ExcelRow FROM VW_GLJVisible)",
+            {a[1]}));
         return noRows();
     }
     if (countOf(c, "SELECT COUNT(*) FROM GLJRecord WHERE ExcelRow = ?1 AND Batch_Id IS NULL", {a[0]}) == 0)
@@ -46,10 +47,10 @@ db::RecordSet setRecordStatus(ProcedureContext& c, const std::vector<Value>& a) 
 db::RecordSet setCodeStatus(ProcedureContext& c, const std::vector<Value>& a) {
     requireStatus(c, a[1]);
     if (a[0].text() == "*") {
-        c.reportChanged(c.run(
-            "UPDATE JournalCode SET ActiveStatus = ?1 WHERE JournalID IN (SELECT JournalID FROM "
-            "GLJ_CodeLookup)",
-            {a[1]}));
+        c.reportChanged(
+            c.run("UPDATE JournalCode SET ActiveStatus = ?1 WHERE JournalID IN (SELECT JournalID FROM "
+                  "GLJ_CodeLookup)",
+                  {a[1]}));
         return noRows();
     }
     requireCode(c, a[0].text());
@@ -153,7 +154,8 @@ void addJournalObjects(DatabaseSchema& s) {
     s.procedures.add({"SPBV_SetGLJRecordStatus", {ArgType::Integer, ArgType::Integer}, setRecordStatus});
     s.procedures.add({"SPBV_SetGLJCodeStatus", {ArgType::Text, ArgType::Integer}, setCodeStatus, 0, {12}});
     s.procedures.add({"SPBV_CSIGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeCsi, 0, {12, 10}});
-    s.procedures.add({"SPBV_VendorGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeVendor, 0, {12, 15}});
+    s.procedures.add(
+        {"SPBV_VendorGLJCodeLookup", {ArgType::Text, ArgType::Text}, setCodeVendor, 0, {12, 15}});
     s.procedures.add({"SPBV_SetGLJQuickFilter", {ArgType::Integer}, setQuickFilter});
 }
 

@@ -34,8 +34,7 @@ void readOpenItems(ProcedureContext& c) {
         items + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
     c.run("DELETE FROM temp.OpenItem");
     if (c.run(read) == countOf(c, "SELECT COUNT(*) " + items + open)) return;
-    c.run("UPDATE GroupItem SET TranRow = (SELECT t.rowid FROM PJTRAN t WHERE " +
-          keyJoin("t", "GroupItem") +
+    c.run("UPDATE GroupItem SET TranRow = (SELECT t.rowid FROM PJTRAN t WHERE " + keyJoin("t", "GroupItem") +
           ") WHERE RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O')");
     c.run("DELETE FROM temp.OpenItem");
     c.run(read);

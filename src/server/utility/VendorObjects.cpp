@@ -29,7 +29,9 @@ db::RecordSet updateVendorMap(ProcedureContext& c, const std::vector<Value>& a) 
     const std::string apVendor = trimmed(a[1]);
     const std::string solomonVendor = trimmed(a[2]);
     switch (a[0].integer()) {
-        case 1: c.reportChanged(c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL")); break;
+        case 1:
+            c.reportChanged(c.run("UPDATE MasterVendor SET Sol4_VendorID = NULL, MapSource = NULL"));
+            break;
         case 2: c.reportChanged(mapAutomatically(c)); break;
         case 3:
             requireApVendor(c, apVendor);
@@ -69,8 +71,11 @@ void addVendorObjects(DatabaseSchema& s) {
                         {"Sol4_VendorID", db::Type::Text, 0},
                         {"MapSource", db::Type::Text, 0}}});
     s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM Vendor", {}});
-    s.procedures.add(
-        {"SPBV_UpdateVendorMap", {ArgType::Integer, ArgType::Text, ArgType::Text}, updateVendorMap, 0, {0, 10, 15}});
+    s.procedures.add({"SPBV_UpdateVendorMap",
+                      {ArgType::Integer, ArgType::Text, ArgType::Text},
+                      updateVendorMap,
+                      0,
+                      {0, 10, 15}});
 }
 
 }  // namespace server::utility
