@@ -36,7 +36,10 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
     OpenedServer opened = openServer(folder);
     connection_ = std::move(opened.connection);
     readOnly_ = opened.readOnly;
-    if (!readOnly_) queue_ = std::make_unique<WriteQueue>(serverFile(folder).string() + "-queue");
+    if (!readOnly_)
+        queue_ = std::make_unique<WriteQueue>(
+            serverFile(folder).string() + "-queue",
+            static_cast<unsigned>(std::filesystem::status(serverFile(folder)).permissions()));
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
 }

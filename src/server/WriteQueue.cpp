@@ -3,6 +3,7 @@
 #include "db/Error.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,9 +31,13 @@ constexpr std::int64_t kFirst = 1;
 
 }  // namespace
 
-WriteQueue::WriteQueue(const std::filesystem::path& file) {
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+WriteQueue::WriteQueue(const std::filesystem::path& file, unsigned permissions) {
+    const auto mode = static_cast<mode_t>(permissions & 0777);
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd_ < 0) failWith("cannot open " + file.string());
+    // Whoever may write the server must be able to queue: the umask must not take that away.
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(fd_, mode);
 }
 
 WriteQueue::~WriteQueue() {

@@ -24,7 +24,9 @@ public:
         Clock::time_point asked, granted, left;
     };
 
-    explicit WriteQueue(const std::filesystem::path& file);
+    // The file is made with the permissions given: those of the server's file, as SQLite gives
+    // its log.
+    WriteQueue(const std::filesystem::path& file, unsigned permissions);
     ~WriteQueue();
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -48,7 +49,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             try {
-                WriteQueue queue(file);
+                WriteQueue queue(file, 0644);
                 queue.enter(timeout);
                 if (write(granted[1], &name, 1) != 1) _exit(3);
                 if (hold) pause();
@@ -97,8 +98,18 @@ TEST_F(Queue, AWriterPastItsTimeOutLeavesWithoutHoldingUpThoseBehindIt) {
     EXPECT_EQ(next(), 'c');
 }
 
+// Every user who may write the server may queue, whatever the umask of the first one.
+TEST_F(Queue, TheFileTakesThePermissionsOfTheServersFile) {
+    const mode_t old = umask(077);
+    { WriteQueue queue(file, 0664); }
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 TEST_F(Queue, TwoQueuesOfOneProcessExcludeEachOther) {
-    WriteQueue a(file), b(file);
+    WriteQueue a(file, 0644), b(file, 0644);
     a.enter(-1ms);
     EXPECT_THROW(b.enter(50ms), db::Error);
     a.leave();
