@@ -10,7 +10,7 @@ namespace {
 // The first rows decide little while building: early rows of a column that repeats later look
 // distinct. Only a column whose first rows are all different (a key, a locator) goes plain at
 // once; others are judged after a long stretch of rows, or all together when finished.
-constexpr std::size_t kKeyTrialRows = 1024;
+constexpr std::size_t kKeyTrialRows = 256;
 constexpr std::size_t kTrialRows = 65536;
 
 // Eight bytes at a time: texts of a column often share long prefixes (keys, locators).
@@ -39,7 +39,7 @@ std::uint64_t slotOf(std::uint32_t hash, std::uint32_t entry) {
 
 }  // namespace
 
-TextColumn::TextColumn() : slots_(64, 0) {
+TextColumn::TextColumn() {
     offsets_.push_back(0);
 }
 
@@ -65,6 +65,7 @@ void TextColumn::append(std::string_view text) {
 }
 
 std::optional<std::uint32_t> TextColumn::find(std::string_view text, std::uint32_t hash) const {
+    if (slots_.empty()) return std::nullopt;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = slots_[i];
@@ -103,6 +104,7 @@ std::uint32_t TextColumn::internTail(std::size_t at) {
     }
     const auto e = static_cast<std::uint32_t>(offsets_.size() - 1);
     offsets_.push_back(static_cast<std::uint32_t>(arena_.size()));
+    if (slots_.empty()) slots_.assign(64, 0);  // a column of numbers never needs them
     std::size_t i = hash & (slots_.size() - 1);
     while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = slotOf(hash, e);

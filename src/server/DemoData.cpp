@@ -226,8 +226,11 @@ void fill(Connection& c, const DemoOptions& options) {
     DemoRandom random(options.seed);
     const DemoWorld world = DemoWorld::make(options, random);
     // A bulk load needs no journal: a failed one leaves nothing worth keeping. The keys arrive in
-    // random order, so their index wants a large cache; the cache also bounds the memory used.
-    c.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072");
+    // random order, so their index wants a large cache; the cache also bounds the memory used. The
+    // generator makes only values the columns hold, so their checks are left out while it loads.
+    c.exec(
+        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-131072; "
+        "PRAGMA ignore_check_constraints=ON");
     {
         db::sqlite::Transaction tx(c);
         insertWorld(c, world, random);
@@ -237,6 +240,7 @@ void fill(Connection& c, const DemoOptions& options) {
         loadJournal(c, world, options);
         tx.commit();
     }
+    c.exec("PRAGMA ignore_check_constraints=OFF");
     options.report("indexes", 0, 1);
     createIndexes(c);
     c.exec("PRAGMA journal_mode=WAL; ANALYZE");
