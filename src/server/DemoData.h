@@ -10,8 +10,8 @@
 
 namespace server {
 
-// The most transactions a demo server holds: about 2.5 GB and four minutes to build. Memory
-// stays bounded whatever the size.
+// The most transactions a demo server holds: a file of about 3.7 GB. Memory stays bounded
+// whatever the size.
 inline constexpr std::size_t kMaxDemoRows = 10'000'000;
 // A server being built in FOLDER lives in FOLDER/.building-PID until it is complete.
 inline constexpr std::string_view kBuildPrefix = ".building-";
