@@ -84,6 +84,7 @@ void checkFigures(const db::RecordSet& figures) {
 frmStatus::frmStatus(QWidget* parent) : QDialog(parent) {
     setWindowTitle("AP Transaction Processing Status");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui::applyWindowLook(*this);
     buildControls();
     buildMenus();
     arrangeControls();
@@ -122,6 +123,7 @@ void frmStatus::buildControls() {
     BatchListDrop->setTextField("Batch_Id");
     BatchListDrop->setListSource(BatchListData);
     BatchListDrop->setLabel(Label1);
+    BatchListDrop->setMinimumWidth(150);
 
     CmdBtn = new QPushButton("Close", this);
     CmdBtn->setObjectName("CmdBtn");

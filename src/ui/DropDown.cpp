@@ -282,12 +282,13 @@ void DropDown::highlight(int row) {
 }
 
 void DropDown::placePopup() {
-    const QFrame& frame = *popup_;
-    int width = 2 * frame.frameWidth() + 2 + view_->verticalScrollBar()->sizeHint().width();
+    // The popup's frame and margin, and the view's own frame, around the columns and rows.
+    const int edges = 2 * (popup_->frameWidth() + 1 + view_->frameWidth());
+    int width = edges + view_->verticalScrollBar()->sizeHint().width();
     for (int i = 0; i < model_->columnCount(); ++i) width += view_->horizontalHeader()->sectionSize(i);
     width = std::max(width, this->width());
     const int rows = std::clamp(model_->rowCount(), 1, kListRows);
-    const int height = 2 * frame.frameWidth() + 2 + view_->horizontalHeader()->sizeHint().height() +
+    const int height = edges + view_->horizontalHeader()->sizeHint().height() +
                        rows * view_->verticalHeader()->defaultSectionSize();
     QPoint at = mapToGlobal(QPoint(0, this->height()));
     // Above the box when there is no room below it, and never past the screen's sides.
