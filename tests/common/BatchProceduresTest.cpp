@@ -4,6 +4,7 @@
 #include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/UtilitySchemaDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,25 @@ const Kind kGLJ{"GLJ", "VW_GLJGetBatchStatus", "SPBV_GLJ2PChargeEntry", common::
 
 // Utility sessions whose status views show the row a test puts into StatusCase for the kind, and
 // whose creating procedures log their call, or refuse it when the row says so.
-class ScriptedBatchServer : public db::Driver {
-public:
-    explicit ScriptedBatchServer(const std::filesystem::path& folder)
-        : folder_(folder), schema_(server::utilitySchema()) {
+struct ScriptedBatchServer : UtilitySchemaDriver {
+    explicit ScriptedBatchServer(const std::filesystem::path& folder) : UtilitySchemaDriver(folder) {
         for (const Kind* k : {&kPO, &kEIS, &kGLJ}) {
-            for (server::ViewDef& v : schema_.views)
-                if (v.name == k->view)
-                    v.select = std::string("SELECT ExistingBatches, MarkedDetails FROM StatusCase WHERE Kind = '") +
-                               k->name + "'";
+            replaceView(k->view, std::string("SELECT ExistingBatches, MarkedDetails FROM StatusCase WHERE Kind = '") +
+                                     k->name + "'");
             const std::string kind = k->name;
-            schema_.procedures.add({k->procedure, {}, [kind](server::ProcedureContext& c, const std::vector<db::Value>&) {
-                                        c.run("INSERT INTO CallLog VALUES (?1)", {kind});
-                                        if (c.scalar("SELECT Refuse FROM StatusCase WHERE Kind = ?1", {kind}) ==
-                                            db::Value(1))
-                                            c.fail("the ledger is closed for the night");
-                                        return db::RecordSet();
-                                    }});
+            schema.procedures.add({k->procedure, {}, [kind](server::ProcedureContext& c, const std::vector<db::Value>&) {
+                                       c.run("INSERT INTO CallLog VALUES (?1)", {kind});
+                                       if (c.scalar("SELECT Refuse FROM StatusCase WHERE Kind = ?1", {kind}) ==
+                                           db::Value(1))
+                                           c.fail("the ledger is closed for the night");
+                                       return db::RecordSet();
+                                   }});
         }
-        schema_.procedures.add({"SPBV_ReSyncAPDist", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
-                                    c.run("INSERT INTO CallLog VALUES ('re-sync')");
-                                    return db::RecordSet();
-                                }});
+        schema.procedures.add({"SPBV_ReSyncAPDist", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
+                                   c.run("INSERT INTO CallLog VALUES ('re-sync')");
+                                   return db::RecordSet();
+                               }});
     }
-    std::unique_ptr<db::Session> connect(const std::string&, int) override {
-        return std::make_unique<server::EmbeddedSession>(folder_, server::DatabaseId::Utility, schema_);
-    }
-
-private:
-    std::filesystem::path folder_;
-    server::DatabaseSchema schema_;
 };
 
 class BatchProcedures : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "StatusFixture.h"
 
 #include "stamp/frmStamp.h"
+#include "support/UtilitySchemaDriver.h"
 #include "support/WindowSystem.h"
 #include "ui/FormActivation.h"
 
@@ -20,28 +21,6 @@ namespace {
 QString withoutMnemonic(QString caption) {
     return caption.remove('&');
 }
-
-// Utility sessions whose VW_APDistStatus is the given select, or missing when it is empty.
-class StatusViewServer : public db::Driver {
-public:
-    StatusViewServer(const std::filesystem::path& folder, const std::string& select)
-        : folder_(folder), schema_(server::utilitySchema()) {
-        auto& views = schema_.views;
-        const auto status = std::find_if(views.begin(), views.end(),
-                                         [](const server::ViewDef& v) { return v.name == "VW_APDistStatus"; });
-        if (select.empty())
-            views.erase(status);
-        else
-            status->select = select;
-    }
-    std::unique_ptr<db::Session> connect(const std::string&, int) override {
-        return std::make_unique<server::EmbeddedSession>(folder_, server::DatabaseId::Utility, schema_);
-    }
-
-private:
-    std::filesystem::path folder_;
-    server::DatabaseSchema schema_;
-};
 
 }  // namespace
 
@@ -123,7 +102,11 @@ TEST_F(StatusWindow, AFaultyStatusViewGetsItsBoxAndChangesNoFigure) {
     const std::vector<std::string> original = shownFigures();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StatusViewServer faulty(folder.path(), c.select);
+        UtilitySchemaDriver faulty(folder.path());
+        if (c.select.empty())
+            faulty.removeView("VW_APDistStatus");
+        else
+            faulty.replaceView("VW_APDistStatus", c.select);
         recordUtilityCalls(faulty);
         const std::vector<std::string> before = shownFigures();
         dialogs.boxes.clear();
