@@ -214,8 +214,11 @@ void frmStatus::GetSQLStatus() {
             figures = common::UtilityDb().openRecordSet(kStatusStatement);
         }
         checkFigures(*figures);
-        for (int i = 0; i < kFigures; ++i)
-            LblStatus[i]->setText(QString::fromStdString(figures->field(static_cast<std::size_t>(i)).name));
+        for (int i = 0; i < kFigures; ++i) {
+            const QString name = QString::fromStdString(figures->field(static_cast<std::size_t>(i)).name);
+            LblStatus[i]->setText(name);
+            TxtStatus[i]->setAccessibleName(name);
+        }
         StatusData->setRecordSet(std::move(*figures));
     } catch (const std::exception& e) {
         ui::inform(QString::fromUtf8(e.what()) + "In Procedure GetSQLStatus()", QString());

@@ -12,12 +12,13 @@ namespace ui {
 // leaving for another program activates nothing, so neither moves the last form.
 class ActivationTracker : public QObject {
 public:
+    // One for the life of the application object, created on first use.
     static ActivationTracker& instance() {
-        static auto* tracker = [] {
-            auto* t = new ActivationTracker(qApp);
-            qApp->installEventFilter(t);
-            return t;
-        }();
+        static QPointer<ActivationTracker> tracker;
+        if (!tracker) {
+            tracker = new ActivationTracker(qApp);
+            qApp->installEventFilter(tracker);
+        }
         return *tracker;
     }
 

@@ -64,6 +64,7 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
 
     // The labels are the view's own column names, the boxes its values.
     EXPECT_EQ(shownFigures(), serverFigures());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(window->TxtStatus[i]->accessibleName(), window->LblStatus[i]->text());
     EXPECT_EQ(shownFigures()[0], "Total AP Records=4");
     EXPECT_EQ(shownFigures()[7], "Marked For Auto-Batch=3");
     EXPECT_EQ(listedBatches(), (std::vector<std::string>{"000102|Open", "000101|Closed"}));
@@ -168,8 +169,10 @@ TEST_F(StatusWindow, TheMainWindowsButtonOpensItModallyAndBothWaysOfClosingEndIt
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
+    // Each opening reads the server afresh: the second finds another clerk's new record.
     for (const bool titleBar : {false, true}) {
         SCOPED_TRACE(titleBar ? "title bar" : "Close button");
+        const std::string total = titleBar ? "5" : "4";
         std::vector<std::string> seen;
         QTimer::singleShot(0, &main, [&] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -189,8 +192,11 @@ TEST_F(StatusWindow, TheMainWindowsButtonOpensItModallyAndBothWaysOfClosingEndIt
         QTest::mouseClick(main.cmdButton[6], Qt::LeftButton);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ASSERT_EQ(seen.size(), 9u);
-        EXPECT_EQ(seen[0], "4");
+        EXPECT_EQ(seen[0], total);
         EXPECT_TRUE(main.isVisible());
+        if (!titleBar)
+            serverExecute("INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount) VALUES "
+                          "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 20000)");
     }
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(main.findChildren<frmStatus*>().size(), 0);
