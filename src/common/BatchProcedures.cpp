@@ -25,8 +25,8 @@ struct BatchKind {
     Conversion conversion;
 };
 
-constexpr BatchKind kPO{"PO", "VW_GetBatchStatus", "SPBV_AP2PJChargeEntry", "Error in CreatePOBatch() Procedure",
-                        Conversion::Direct};
+constexpr BatchKind kPO{"PO", "VW_GetBatchStatus", "SPBV_AP2PJChargeEntry",
+                        "Error in CreatePOBatch() Procedure", Conversion::Direct};
 constexpr BatchKind kEIS{"EIS", "VW_EISGetBatchStatus", "SPBV_AP2EISChargeEntry",
                          "Error in CreateEISBatch() Procedure", Conversion::Direct};
 constexpr BatchKind kGLJ{"GLJ", "VW_GLJGetBatchStatus", "SPBV_GLJ2PChargeEntry",
@@ -40,7 +40,8 @@ std::int32_t DirectLong(const db::Value& value) {
     const long double number = std::nearbyint(std::strtold(text.c_str(), &end));
     if (text.empty() || *end != '\0' || !std::isfinite(number))
         throw db::Error("Type mismatch: '" + text + "' is no number");
-    if (number > std::numeric_limits<std::int32_t>::max() || number < std::numeric_limits<std::int32_t>::min())
+    if (number > std::numeric_limits<std::int32_t>::max() ||
+        number < std::numeric_limits<std::int32_t>::min())
         throw db::Error("Overflow: " + text);
     return static_cast<std::int32_t>(number);
 }

@@ -35,7 +35,8 @@ inline bool isObjectName(std::string_view text) {
     for (int part = 0; part < 3; ++part) {
         if (i < text.size() && text[i] == '[') {
             const std::size_t start = ++i;
-            while (i < text.size() && (text[i] != ']' || text.substr(i, 2) == "]]")) i += text[i] == ']' ? 2 : 1;
+            while (i < text.size() && (text[i] != ']' || text.substr(i, 2) == "]]"))
+                i += text[i] == ']' ? 2 : 1;
             if (i >= text.size() || i == start) return false;
             ++i;
         } else {

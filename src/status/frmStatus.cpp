@@ -33,16 +33,13 @@ constexpr const char* kStatusStatement = "SELECT * FROM VW_APDistStatus";
 constexpr const char* kBatchListStatement = "SELECT * FROM VW_AutoBatchList";
 constexpr int kFigures = 9;
 
-constexpr const char* kReports[] = {"AP Distribution All Records",
-                                    "AP Distribution Matching Records",
-                                    "AP Distribution Non-Matching Records",
-                                    "AP Distribution EIS Records",
-                                    "AP Distribution PO-Batch Records",
-                                    "Auto Batch Detail All Records ",
-                                    "Auto Batch Detail - No CSI Code ",
-                                    "Variance Threshold Exceeded"};
-constexpr const char* kTasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch", "Run EIS Auto-Batch",
-                                  "Run Auto Batch Post Processing Tasks"};
+constexpr const char* kReports[] = {
+    "AP Distribution All Records",          "AP Distribution Matching Records",
+    "AP Distribution Non-Matching Records", "AP Distribution EIS Records",
+    "AP Distribution PO-Batch Records",     "Auto Batch Detail All Records ",
+    "Auto Batch Detail - No CSI Code ",     "Variance Threshold Exceeded"};
+constexpr const char* kTasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch",
+                                  "Run EIS Auto-Batch", "Run Auto Batch Post Processing Tasks"};
 
 // The figures the frames hold, in the view's column order.
 struct FrameFigures {
@@ -51,9 +48,10 @@ struct FrameFigures {
     int first;
     int count;
 };
-constexpr FrameFigures kFrames[] = {
-    {"Totals ", "TotalFrame", 0, 2}, {"PJTran", "Frame1", 2, 2}, {"Check Requests", "Frame2", 4, 2},
-    {"Purchase Orders", "Frame3", 6, 3}};
+constexpr FrameFigures kFrames[] = {{"Totals ", "TotalFrame", 0, 2},
+                                    {"PJTran", "Frame1", 2, 2},
+                                    {"Check Requests", "Frame2", 4, 2},
+                                    {"Purchase Orders", "Frame3", 6, 3}};
 
 // Captions in the system highlight colour; what the frame holds keeps the window's text colour.
 void highlightCaption(QWidget& widget, const QPalette& normal) {
@@ -71,8 +69,8 @@ void highlightCaption(QWidget& widget, const QPalette& normal) {
 // two different moments side by side.
 void checkFigures(const db::RecordSet& figures) {
     if (figures.fieldCount() < kFigures)
-        throw db::Error("VW_APDistStatus gives " + std::to_string(figures.fieldCount()) + " figures instead of " +
-                        std::to_string(kFigures) + ".");
+        throw db::Error("VW_APDistStatus gives " + std::to_string(figures.fieldCount()) +
+                        " figures instead of " + std::to_string(kFigures) + ".");
     if (figures.rowCount() == 0) throw db::Error("VW_APDistStatus gives no row of figures.");
     for (std::size_t i = 0; i < kFigures; ++i)
         if (figures.isNull(0, i))
@@ -97,7 +95,8 @@ void frmStatus::buildControls() {
         QGroupBox* frame = ui::frame(this, kFrames[f].caption, kFrames[f].name);
         *frames[f] = frame;
         for (int i = kFrames[f].first; i < kFrames[f].first + kFrames[f].count; ++i) {
-            LblStatus[i] = ui::label(frame, QString(), ui::LabelLook::Caption, QString("LblStatus(%1)").arg(i));
+            LblStatus[i] =
+                ui::label(frame, QString(), ui::LabelLook::Caption, QString("LblStatus(%1)").arg(i));
             LblStatus[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             TxtStatus[i] = new QLineEdit(frame);
             TxtStatus[i]->setObjectName(QString("TxtStatus(%1)").arg(i));
@@ -185,7 +184,8 @@ void frmStatus::arrangeControls() {
 }
 
 void frmStatus::connectHandlers() {
-    connect(CmdBtn, &QPushButton::clicked, this, [this] { ui::guarded(CmdBtn->text(), [this] { close(); }); });
+    connect(CmdBtn, &QPushButton::clicked, this,
+            [this] { ui::guarded(CmdBtn->text(), [this] { close(); }); });
     for (int i = 0; i < 4; ++i)
         connect(APTasks[i], &QAction::triggered, this,
                 [this, i] { ui::guarded(kTasks[i], [this, i] { APTasks_Click(i); }); });
@@ -274,7 +274,8 @@ void frmStatus::BatchPostProcessing(std::int16_t mode) {
         BatchListDrop->dropDown();
         return;
     }
-    if (!common::ConfirmAction("Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure"))
+    if (!common::ConfirmAction(
+            "Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure"))
         return;
     const std::string batch = BatchListDrop->text().toStdString();
     {

@@ -33,9 +33,8 @@ char folded(char c) {
 }
 
 bool beginsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return folded(a) == folded(b); });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                      [](char a, char b) { return folded(a) == folded(b); });
 }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
@@ -92,7 +91,8 @@ DropDown::DropDown(QWidget* parent)
         else
             dropDown();
     });
-    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+    connect(view_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { choose(index.row()); });
 }
 
 void DropDown::setListSource(DataControl* source) {
@@ -158,7 +158,8 @@ bool DropDown::isDroppedDown() const {
 
 void DropDown::setLabel(QLabel* label) {
     label->setBuddy(this);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(edit_), static_cast<QWidget*>(view_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(edit_), static_cast<QWidget*>(view_)})
         w->setAccessibleName(label->text());
 }
 
@@ -169,8 +170,7 @@ bool DropDown::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == popup_ && event->type() == QEvent::MouseButtonPress) {
         // A press outside closes the list; on the arrow it must not open the list again.
         const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (button_->rect().contains(button_->mapFromGlobal(at)))
-            popup_->setAttribute(Qt::WA_NoMouseReplay);
+        if (button_->rect().contains(button_->mapFromGlobal(at))) popup_->setAttribute(Qt::WA_NoMouseReplay);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -178,7 +178,8 @@ bool DropDown::eventFilter(QObject* watched, QEvent* event) {
 bool DropDown::editorKey(QKeyEvent* key) {
     const int k = key->key();
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (k == Qt::Key_F4 || (k == Qt::Key_Down && (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier))) {
+    if (k == Qt::Key_F4 ||
+        (k == Qt::Key_Down && (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier))) {
         dropDown();
         return true;
     }
@@ -237,7 +238,8 @@ void DropDown::followBound() {
     if (bound_ && bound_->currentRow() >= 0) {
         const db::RecordSet& records = bound_->recordSet();
         if (const auto field = records.findField(boundField_.toStdString()))
-            text = formatCell(records, static_cast<std::size_t>(bound_->currentRow()), *field, Pattern::General);
+            text =
+                formatCell(records, static_cast<std::size_t>(bound_->currentRow()), *field, Pattern::General);
     }
     setText(text);
 }
@@ -277,7 +279,8 @@ void DropDown::highlight(int row) {
         return;
     }
     const QModelIndex index = model_->index(row, 0);
-    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 

@@ -30,21 +30,23 @@ const Kind kGLJ{"GLJ", "VW_GLJGetBatchStatus", "SPBV_GLJ2PChargeEntry", common::
 struct ScriptedBatchServer : UtilitySchemaDriver {
     explicit ScriptedBatchServer(const std::filesystem::path& folder) : UtilitySchemaDriver(folder) {
         for (const Kind* k : {&kPO, &kEIS, &kGLJ}) {
-            replaceView(k->view, std::string("SELECT ExistingBatches, MarkedDetails FROM StatusCase WHERE Kind = '") +
-                                     k->name + "'");
+            replaceView(k->view,
+                        std::string("SELECT ExistingBatches, MarkedDetails FROM StatusCase WHERE Kind = '") +
+                            k->name + "'");
             const std::string kind = k->name;
-            schema.procedures.add({k->procedure, {}, [kind](server::ProcedureContext& c, const std::vector<db::Value>&) {
-                                       c.run("INSERT INTO CallLog VALUES (?1)", {kind});
-                                       if (c.scalar("SELECT Refuse FROM StatusCase WHERE Kind = ?1", {kind}) ==
-                                           db::Value(1))
-                                           c.fail("the ledger is closed for the night");
-                                       return db::RecordSet();
-                                   }});
+            schema.procedures.add(
+                {k->procedure, {}, [kind](server::ProcedureContext& c, const std::vector<db::Value>&) {
+                     c.run("INSERT INTO CallLog VALUES (?1)", {kind});
+                     if (c.scalar("SELECT Refuse FROM StatusCase WHERE Kind = ?1", {kind}) == db::Value(1))
+                         c.fail("the ledger is closed for the night");
+                     return db::RecordSet();
+                 }});
         }
-        schema.procedures.add({"SPBV_ReSyncAPDist", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
-                                   c.run("INSERT INTO CallLog VALUES ('re-sync')");
-                                   return db::RecordSet();
-                               }});
+        schema.procedures.add(
+            {"SPBV_ReSyncAPDist", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
+                 c.run("INSERT INTO CallLog VALUES ('re-sync')");
+                 return db::RecordSet();
+             }});
     }
 };
 
@@ -53,8 +55,9 @@ protected:
     void SetUp() override {
         server::createDatabases(folder.path());
         server::EmbeddedSession(folder.path(), server::DatabaseId::Utility)
-            .execute("CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, "
-                     "Refuse INTEGER); CREATE TABLE CallLog (What TEXT)");
+            .execute(
+                "CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, "
+                "Refuse INTEGER); CREATE TABLE CallLog (What TEXT)");
         common::Globals& g = common::globals();
         g.UtilityDb = db::Database::open(databaseRecorder, "ODBC;DSN=BOVANEL_03;Database=VESK_UTIL");
         g.UtilityConnection = std::make_unique<db::Connection>(connectionRecorder);
@@ -94,11 +97,12 @@ TEST_F(BatchProcedures, DecideAskCreateAndReportAsTheStatusViewSays) {
         const char* message;
         const char* errorBox;  // what the kind's error box says, if it shows
     };
+    // clang-format off
     const Case cases[] = {
         {"marked and none existing, OK", kPO, true, 0, 5, false, Prompt::Ok,
          "PO Batch Created, Please check Solomon for confirmation.", nullptr},
-        {"marked and one existing", kPO, true, 1, 5, false, Prompt::None, "PO Batch Already Exist, Function Aborted.",
-         nullptr},
+        {"marked and one existing", kPO, true, 1, 5, false, Prompt::None,
+         "PO Batch Already Exist, Function Aborted.", nullptr},
         {"nothing marked, existing do not matter", kEIS, true, 3, 0, false, Prompt::None,
          "No Marked AP Batch Records, Solomon EIS Batch Will Not Be Created", nullptr},
         {"negative marked", kPO, true, 0, -1, false, Prompt::None, "Batch Will Not Be Created", nullptr},
@@ -106,30 +110,32 @@ TEST_F(BatchProcedures, DecideAskCreateAndReportAsTheStatusViewSays) {
          nullptr},
         {"null marked", kPO, true, 0, std::nullopt, false, Prompt::None, "Batch Will Not Be Created",
          "Invalid use of Null"},
-        {"null existing, read first", kEIS, true, std::nullopt, 5, false, Prompt::None, "Batch Will Not Be Created",
-         "Invalid use of Null"},
+        {"null existing, read first", kEIS, true, std::nullopt, 5, false, Prompt::None,
+         "Batch Will Not Be Created", "Invalid use of Null"},
         {"nulls read as 0 for GLJ", kGLJ, true, std::nullopt, std::nullopt, false, Prompt::None,
          "No Marked AP Batch Records, Solomon GLJ Batch Will Not Be Created", nullptr},
         {"null existing reads as 0 for GLJ", kGLJ, true, std::nullopt, 2, false, Prompt::Ok,
          "GLJ Batch Created, Please check Solomon for confirmation.", nullptr},
-        {"negative marked is no number for GLJ", kGLJ, true, 0, -1, false, Prompt::None, "Batch Will Not Be Created",
-         "0-1"},
-        {"user cancels", kPO, true, 0, 5, false, Prompt::Cancel, "User Cancelled, PO Batch Will Not Be Created",
-         nullptr},
-        {"Enter cancels", kEIS, true, 0, 2, false, Prompt::Enter, "User Cancelled, EIS Batch Will Not Be Created",
-         nullptr},
-        {"GLJ existing", kGLJ, true, 2, 4, false, Prompt::None, "GLJ Batch Already Exist, Function Aborted.", nullptr},
+        {"negative marked is no number for GLJ", kGLJ, true, 0, -1, false, Prompt::None,
+         "Batch Will Not Be Created", "0-1"},
+        {"user cancels", kPO, true, 0, 5, false, Prompt::Cancel,
+         "User Cancelled, PO Batch Will Not Be Created", nullptr},
+        {"Enter cancels", kEIS, true, 0, 2, false, Prompt::Enter,
+         "User Cancelled, EIS Batch Will Not Be Created", nullptr},
+        {"GLJ existing", kGLJ, true, 2, 4, false, Prompt::None,
+         "GLJ Batch Already Exist, Function Aborted.", nullptr},
         {"empty status view", kPO, false, 0, 0, false, Prompt::None, "Batch Will Not Be Created", "no row"},
         {"the server refuses the batch", kEIS, true, 0, 3, true, Prompt::Ok, "Batch Will Not Be Created",
          "the ledger is closed for the night"},
     };
+    // clang-format on
     const auto literal = [](std::optional<int> n) { return n ? std::to_string(*n) : std::string("NULL"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.name) + ": " + c.what);
         common::UtilityDb().execute("DELETE FROM StatusCase; DELETE FROM CallLog");
         if (c.row)
-            common::UtilityDb().execute("INSERT INTO StatusCase VALUES ('" + std::string(c.kind.name) + "', " +
-                                        literal(c.existing) + ", " + literal(c.marked) + ", " +
+            common::UtilityDb().execute("INSERT INTO StatusCase VALUES ('" + std::string(c.kind.name) +
+                                        "', " + literal(c.existing) + ", " + literal(c.marked) + ", " +
                                         (c.refuse ? "1" : "0") + ")");
         databaseRecorder.statements.clear();
         dialogs.boxes.clear();
@@ -144,20 +150,24 @@ TEST_F(BatchProcedures, DecideAskCreateAndReportAsTheStatusViewSays) {
         if (ran) sent.push_back(c.kind.procedure);
         EXPECT_EQ(databaseRecorder.statements, sent);
         EXPECT_TRUE(connectionRecorder.statements.empty());
-        EXPECT_EQ(calls(), ran && !c.refuse ? std::vector<std::string>{c.kind.name} : std::vector<std::string>{});
+        EXPECT_EQ(calls(),
+                  ran && !c.refuse ? std::vector<std::string>{c.kind.name} : std::vector<std::string>{});
 
         std::size_t box = 0;
         if (c.prompt != Prompt::None) {
             ASSERT_GT(dialogs.boxes.size(), box);
-            EXPECT_EQ(dialogs.boxes[box].prompt, QString("Create Solomon %1 Batch, Are You Sure?").arg(c.kind.name));
+            EXPECT_EQ(dialogs.boxes[box].prompt,
+                      QString("Create Solomon %1 Batch, Are You Sure?").arg(c.kind.name));
             EXPECT_EQ(dialogs.boxes[box].title, "System Confirmation Needed");
             EXPECT_FALSE(dialogs.boxes[box].busyWhenShown);
             ++box;
         }
         if (c.errorBox) {
             ASSERT_GT(dialogs.boxes.size(), box);
-            EXPECT_TRUE(dialogs.boxes[box].prompt.contains(c.errorBox)) << dialogs.boxes[box].prompt.toStdString();
-            EXPECT_EQ(dialogs.boxes[box].title, QString("Error in Create%1Batch() Procedure").arg(c.kind.name));
+            EXPECT_TRUE(dialogs.boxes[box].prompt.contains(c.errorBox))
+                << dialogs.boxes[box].prompt.toStdString();
+            EXPECT_EQ(dialogs.boxes[box].title,
+                      QString("Error in Create%1Batch() Procedure").arg(c.kind.name));
             EXPECT_EQ(dialogs.boxes[box].buttons, ui::Buttons::Ok);
             EXPECT_FALSE(dialogs.boxes[box].busyWhenShown);
             ++box;
@@ -201,9 +211,10 @@ TEST(BatchProceduresOnTheServer, CreateOnePOBatchOfTheMarkedRecords) {
     common::globals().UtilityDb = db::Database::open(driver, "ODBC;DSN=BOVANEL_03;Database=VESK_UTIL");
     db::Database& utility = common::UtilityDb();
     const auto markRecord = [&](const char* po) {
-        utility.execute(std::string("INSERT INTO APDist (Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Mark) "
-                                    "VALUES ('AP1', '24-101', 'INV-1', 'INV-1', 1250000, '") +
-                        po + "', 'P')");
+        utility.execute(
+            std::string("INSERT INTO APDist (Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Mark) "
+                        "VALUES ('AP1', '24-101', 'INV-1', 'INV-1', 1250000, '") +
+            po + "', 'P')");
     };
     markRecord("PO-1");
     markRecord("PO-2");

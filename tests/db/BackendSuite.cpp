@@ -235,7 +235,8 @@ TEST_P(BackendSuite, ExecuteCountsTheRowsChanged) {
 }
 
 TEST_P(BackendSuite, ARecordSetOpensFromTheBareNameOfATableOrView) {
-    createTable(*session_, *backend_, "batches", {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
+    createTable(*session_, *backend_, "batches",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
     session_->execute("INSERT INTO batches VALUES (1, 'closed'), (2, 'open'), (3, 'O''Neil')");
     session_->execute("CREATE VIEW open_batches AS SELECT Name, Id FROM batches WHERE Id > 1");
     const auto database = db::Database::open(backend_->driver(), backend_->connectString());
@@ -254,7 +255,8 @@ TEST_P(BackendSuite, ARecordSetOpensFromTheBareNameOfATableOrView) {
         EXPECT_EQ(listed(name), view) << name;
     EXPECT_EQ(listed("batches").size(), 2u + 3u * 2u);
     // A statement still runs as written.
-    EXPECT_EQ(listed("SELECT Id FROM open_batches WHERE Name = 'open'"), (std::vector<std::string>{"Id", "2"}));
+    EXPECT_EQ(listed("SELECT Id FROM open_batches WHERE Name = 'open'"),
+              (std::vector<std::string>{"Id", "2"}));
     try {
         database->openRecordSet("missing_batches_7");
         ADD_FAILURE() << "a missing view opened";

@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         server::createDatabases(folder.path());
         serverExecute(
-            "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Item, Mark) VALUES "
+            "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Item, "
+            "Mark) VALUES "
             "(1, 'AP1', '24-101', 'INV-1', 'INV-1', 1250000, 'PO-1', '', 'P'),"
             "(2, 'AP1', '24-101', 'INV-2', 'INV-2', 500000, 'PO-2', '', 'P'),"
             "(3, 'AP1', '24-102', 'INV-3', 'INV-3', 990000, 'PO-3', 'ITEM-7', 'E'),"
@@ -79,11 +80,13 @@ protected:
         server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).execute(sql);
     }
     std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
+        const db::RecordSet rs =
+            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
         std::vector<std::string> out;
         for (std::size_t r = 0; r < rs.rowCount(); ++r) {
             std::string line;
-            for (std::size_t c = 0; c < rs.fieldCount(); ++c) line += (c ? "|" : "") + rs.value(r, c).toString();
+            for (std::size_t c = 0; c < rs.fieldCount(); ++c)
+                line += (c ? "|" : "") + rs.value(r, c).toString();
             out.push_back(line);
         }
         return out;
@@ -91,8 +94,8 @@ protected:
 
     // "name=value" of each figure, as the server has them and as the window shows them.
     std::vector<std::string> serverFigures() {
-        const db::RecordSet rs =
-            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query("SELECT * FROM VW_APDistStatus");
+        const db::RecordSet rs = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility)
+                                     .query("SELECT * FROM VW_APDistStatus");
         std::vector<std::string> out;
         for (std::size_t i = 0; i < 9; ++i) out.push_back(rs.field(i).name + "=" + rs.value(0, i).toString());
         return out;

@@ -13,11 +13,11 @@ struct Box {
 
 struct TaskCase {
     const char* name;
-    int task;                          // index of the "Follow-up Tasks" item
-    const char* setup;                 // behind the window before the task, or nullptr
-    const char* choice;                // typed into the batch drop-down
-    std::vector<ui::Answer> answers;   // to the boxes, in order
-    std::vector<Box> boxes;            // every box, in order
+    int task;                             // index of the "Follow-up Tasks" item
+    const char* setup;                    // behind the window before the task, or nullptr
+    const char* choice;                   // typed into the batch drop-down
+    std::vector<ui::Answer> answers;      // to the boxes, in order
+    std::vector<Box> boxes;               // every box, in order
     std::vector<std::string> database;    // sent on the utility database by the task itself
     std::vector<std::string> connection;  // sent on the utility connection
     bool rereads;                         // the figures and the batch list are read again
@@ -37,12 +37,15 @@ const Box kNoBatch{"Please select a valid batch number for this procedure, use t
 const std::vector<std::string> kBefore = {"000102|Open", "000101|Closed"};
 const std::vector<std::string> kPosted = {"000102|Closed", "000101|Closed"};
 
+// One line per case reads best as a table.
+// clang-format off
 const TaskCase kTasks[] = {
     {"ResyncConfirmed", 0, nullptr, "", {ui::Answer::Ok},
      {{"Re-Sync AP Distribution to Solomon? Are you Sure", "System Confirmation Needed"}}, {},
      {"SPBV_ReSyncAPDist"}, true, kBefore},
     {"ResyncCancelled", 0, nullptr, "", {ui::Answer::Cancel},
-     {{"Re-Sync AP Distribution to Solomon? Are you Sure", "System Confirmation Needed"}}, {}, {}, true, kBefore},
+     {{"Re-Sync AP Distribution to Solomon? Are you Sure", "System Confirmation Needed"}}, {},
+     {}, true, kBefore},
     {"POBatchCreated", 1, nullptr, "", {ui::Answer::Ok},
      {kPOPrompt, {"PO Batch Created, Please check Solomon for confirmation.", "System Administration"}},
      {"SELECT * FROM VW_GetBatchStatus", "SPBV_AP2PJChargeEntry"}, {}, true,
@@ -58,7 +61,8 @@ const TaskCase kTasks[] = {
      {"SELECT * FROM VW_EISGetBatchStatus"}, {}, true, kBefore},
     {"PostProcessingConfirmed", 3, nullptr, "000102", {ui::Answer::Ok}, {kPostPrompt}, {},
      {"SPBV_SetPOAfterPCEBatch '000102',1"}, true, kPosted},
-    {"PostProcessingCancelled", 3, nullptr, "000102", {ui::Answer::Cancel}, {kPostPrompt}, {}, {}, false, kBefore},
+    {"PostProcessingCancelled", 3, nullptr, "000102", {ui::Answer::Cancel}, {kPostPrompt}, {},
+     {}, false, kBefore},
     {"PostProcessingWithoutABatch", 3, nullptr, "", {}, {kNoBatch}, {}, {}, false, kBefore, true},
     {"PostProcessingWithBlanksOnly", 3, nullptr, "   ", {}, {kNoBatch}, {}, {}, false, kBefore, true},
     {"PostProcessingKeepsBlanksAroundTheId", 3, nullptr, " 000102 ", {ui::Answer::Ok}, {kPostPrompt}, {},
@@ -73,6 +77,7 @@ const TaskCase kTasks[] = {
        "Run Auto Batch Post Processing Tasks"}},
      {}, {"SPBV_SetPOAfterPCEBatch '000101',1"}, false, kBefore},
 };
+// clang-format on
 
 class StatusTask : public StatusWindow, public ::testing::WithParamInterface<TaskCase> {};
 

@@ -45,10 +45,10 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
 
     EXPECT_EQ(withoutMnemonic(window->ReportMenu->title()), "Status Reports");
     EXPECT_EQ(withoutMnemonic(window->TasksMenu->title()), "Follow-up Tasks");
-    const char* reports[] = {"AP Distribution All Records",      "AP Distribution Matching Records",
+    const char* reports[] = {"AP Distribution All Records",          "AP Distribution Matching Records",
                              "AP Distribution Non-Matching Records", "AP Distribution EIS Records",
-                             "AP Distribution PO-Batch Records", "Auto Batch Detail All Records ",
-                             "Auto Batch Detail - No CSI Code ", "Variance Threshold Exceeded"};
+                             "AP Distribution PO-Batch Records",     "Auto Batch Detail All Records ",
+                             "Auto Batch Detail - No CSI Code ",     "Variance Threshold Exceeded"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(window->APReport[i]->text(), reports[i]);
         EXPECT_EQ(window->APReport[i]->objectName(), QString("APReport0%1").arg(i));
@@ -64,7 +64,8 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
 
     // The labels are the view's own column names, the boxes its values.
     EXPECT_EQ(shownFigures(), serverFigures());
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(window->TxtStatus[i]->accessibleName(), window->LblStatus[i]->text());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(window->TxtStatus[i]->accessibleName(), window->LblStatus[i]->text());
     EXPECT_EQ(shownFigures()[0], "Total AP Records=4");
     EXPECT_EQ(shownFigures()[7], "Marked For Auto-Batch=3");
     EXPECT_EQ(listedBatches(), (std::vector<std::string>{"000102|Open", "000101|Closed"}));
@@ -84,19 +85,26 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
 TEST_F(StatusWindow, AFaultyStatusViewGetsItsBoxAndChangesNoFigure) {
     struct Case {
         const char* what;
-        std::string select;  // empty: the view is missing
+        std::string select;                // empty: the view is missing
         std::vector<std::string> figures;  // shown afterwards; empty: those of before
         const char* box;                   // the box's prompt before "In Procedure GetSQLStatus()"
     };
     const std::vector<std::string> renamed = {"A=1", "B=2", "C=3", "D=4", "E=5", "F=6", "G=7", "H=8", "I=9"};
     const Case cases[] = {
         {"renamed columns rename the labels; a tenth is not shown",
-         "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I, 10 AS J", renamed, nullptr},
-        {"a null figure", "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, NULL AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I", {},
+         "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I, 10 AS J", renamed,
+         nullptr},
+        {"a null figure",
+         "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, NULL AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I",
+         {},
          "VW_APDistStatus gives no value for \"E\"."},
-        {"no row", "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I WHERE 1 = 0", {},
+        {"no row",
+         "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H, 9 AS I WHERE 1 = 0",
+         {},
          "VW_APDistStatus gives no row of figures."},
-        {"eight figures", "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H", {},
+        {"eight figures",
+         "SELECT 1 AS A, 2 AS B, 3 AS C, 4 AS D, 5 AS E, 6 AS F, 7 AS G, 8 AS H",
+         {},
          "VW_APDistStatus gives 8 figures instead of 9."},
         {"no view", "", {}, "no such table: VW_APDistStatus"},
     };
@@ -195,8 +203,9 @@ TEST_F(StatusWindow, TheMainWindowsButtonOpensItModallyAndBothWaysOfClosingEndIt
         EXPECT_EQ(seen[0], total);
         EXPECT_TRUE(main.isVisible());
         if (!titleBar)
-            serverExecute("INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount) VALUES "
-                          "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 20000)");
+            serverExecute(
+                "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount) VALUES "
+                "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 20000)");
     }
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(main.findChildren<frmStatus*>().size(), 0);

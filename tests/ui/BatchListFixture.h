@@ -27,8 +27,8 @@ protected:
 
     void addBatch(const std::string& id, const std::string& kind, const std::string& description,
                   const std::string& createdOn, char status) {
-        utility->execute("INSERT INTO AutoBatch (Batch_Id, Kind, Descr, CreatedOn, Status) VALUES ('" + id + "', '" +
-                         kind + "', '" + description + "', '" + createdOn + "', '" + status + "')");
+        utility->execute("INSERT INTO AutoBatch (Batch_Id, Kind, Descr, CreatedOn, Status) VALUES ('" + id +
+                         "', '" + kind + "', '" + description + "', '" + createdOn + "', '" + status + "')");
     }
 
     db::RecordSet batchList() { return utility->openRecordSet("SELECT * FROM VW_AutoBatchList"); }

@@ -66,7 +66,9 @@ protected:
         if (drop->isDroppedDown()) return drop->listView();
         return drop->editor();
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(keyTarget(), key, modifiers); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(keyTarget(), key, modifiers);
+    }
     void type(const QString& text) {
         for (const QChar c : text) QTest::keyClick(keyTarget(), c.toLatin1());
     }
@@ -118,27 +120,32 @@ TEST_F(DropDownTest, KeysOpenMoveChooseAndCloseTheList) {
         int closeUps;
         bool open;
     };
+    // clang-format off
     const Case cases[] = {
-        {"typing completes to the first row that begins so", {{QString("0001")}}, "000103", 0, 0, false},
-        {"Enter chooses the completed row", {{QString("0001")}, {Qt::Key_Return}}, "000103", 0, 1, false},
-        {"typing on after completing replaces the completion", {{QString("000101")}}, "000101", 2, 0, false},
-        {"Down opens, Down moves, Enter chooses", {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Return}},
-         "000102", 1, 1, false},
-        {"F4 opens, Escape closes without choosing", {{Qt::Key_F4}, {Qt::Key_Down}, {Qt::Key_Escape}}, "", -1, 0,
-         false},
+        {"typing completes to the first row that begins so",
+         {{QString("0001")}}, "000103", 0, 0, false},
+        {"Enter chooses the completed row",
+         {{QString("0001")}, {Qt::Key_Return}}, "000103", 0, 1, false},
+        {"typing on after completing replaces the completion",
+         {{QString("000101")}}, "000101", 2, 0, false},
+        {"Down opens, Down moves, Enter chooses",
+         {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Return}}, "000102", 1, 1, false},
+        {"F4 opens, Escape closes without choosing",
+         {{Qt::Key_F4}, {Qt::Key_Down}, {Qt::Key_Escape}}, "", -1, 0, false},
         {"Alt+Down opens, Alt+Up closes without choosing",
-         {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_End}, {Qt::Key_Up, Qt::AltModifier}},
-         "",
-         -1,
-         0,
-         false},
-        {"typing in the open list moves to the row", {{Qt::Key_F4}, {QString("000102")}}, "000102", 1, 0, true},
-        {"and Enter then chooses it", {{Qt::Key_F4}, {QString("000102")}, {Qt::Key_Enter}}, "000102", 1, 1, false},
-        {"text of no row designates none", {{QString("9")}, {Qt::Key_Return}}, "9", -1, 0, false},
-        {"Backspace does not complete again", {{QString("00010")}, {Qt::Key_Backspace}}, "00010", -1, 0, false},
-        {"Enter in the box chooses the row of its text", {{QString("000103")}, {Qt::Key_Home}, {Qt::Key_Return}},
-         "000103", 0, 1, false},
+         {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_End}, {Qt::Key_Up, Qt::AltModifier}}, "", -1, 0, false},
+        {"typing in the open list moves to the row",
+         {{Qt::Key_F4}, {QString("000102")}}, "000102", 1, 0, true},
+        {"and Enter then chooses it",
+         {{Qt::Key_F4}, {QString("000102")}, {Qt::Key_Enter}}, "000102", 1, 1, false},
+        {"text of no row designates none",
+         {{QString("9")}, {Qt::Key_Return}}, "9", -1, 0, false},
+        {"Backspace does not complete again",
+         {{QString("00010")}, {Qt::Key_Backspace}}, "00010", -1, 0, false},
+        {"Enter in the box chooses the row of its text",
+         {{QString("000103")}, {Qt::Key_Home}, {Qt::Key_Return}}, "000103", 0, 1, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         drop->setText("");
@@ -212,8 +219,9 @@ TEST_F(DropDownTest, AReloadedListKeepsTheChoiceWhileItsRowIsThere) {
 TEST_F(DropDownTest, ABoundTextFollowsTheOtherControlsCurrentRecord) {
     // The other control's records name batches, one of them unknown to the list, one null.
     DataControl details;
-    details.setRecordSet(utility->openRecordSet(
-        "SELECT '000101' AS Batch UNION ALL SELECT '000777' UNION ALL SELECT NULL UNION ALL SELECT '000103'"));
+    details.setRecordSet(
+        utility->openRecordSet("SELECT '000101' AS Batch UNION ALL SELECT '000777' UNION ALL SELECT NULL "
+                               "UNION ALL SELECT '000103'"));
     QSignalSpy changes(drop, &DropDown::textChanged);
     drop->bindText(&details, "batch");
 
@@ -223,7 +231,8 @@ TEST_F(DropDownTest, ABoundTextFollowsTheOtherControlsCurrentRecord) {
         int row;
     };
     EXPECT_EQ(drop->text(), "000101");
-    for (const Case& c : {Case{3, "000103", 0}, Case{1, "000777", -1}, Case{2, "", -1}, Case{0, "000101", 2}}) {
+    for (const Case& c :
+         {Case{3, "000103", 0}, Case{1, "000777", -1}, Case{2, "", -1}, Case{0, "000101", 2}}) {
         details.moveTo(c.bookmark);
         EXPECT_EQ(drop->text(), c.text);
         EXPECT_EQ(drop->listRow(), c.row) << c.text.toStdString();

@@ -1,9 +1,9 @@
 #include "ui/FormActivation.h"
 
+#include "support/WindowSystem.h"
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
 #include "ui/GridView.h"
-#include "support/WindowSystem.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,7 +85,8 @@ TEST(FormActivation, ArrivesAtFirstShowAndFromOtherWindowsOfTheApplicationOnly) 
         {"a confirmation of the window",
          [] {
              closeWhenActive();
-             ui::Dialogs::instance().message("Run it?", "System Confirmation Needed", ui::Buttons::OkCancel, 2);
+             ui::Dialogs::instance().message("Run it?", "System Confirmation Needed", ui::Buttons::OkCancel,
+                                             2);
          },
          0},
         {"its drop-down list",
