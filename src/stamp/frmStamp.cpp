@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "common/Period.h"
 #include "db/SqlText.h"
+#include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
 #include "ui/DataControl.h"
@@ -280,6 +281,12 @@ void frmStamp::cmdButton_Click(int index) {
             QCoreApplication::quit();
             break;
         case 3: ClearSelect(); break;
+        case 6: {
+            frmStatus status(this);
+            status.Load();
+            status.exec();
+            break;
+        }
         default: break;  // the other windows open from here once they exist
     }
 }

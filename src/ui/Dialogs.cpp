@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/FormActivation.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,7 +25,9 @@ Dialogs* Dialogs::install(Dialogs* d) {
 }
 
 Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons buttons, int defaultButton) {
-    QMessageBox box(QApplication::activeWindow());
+    // Parented to the window the user works in, the box is that window's own: closing it is no
+    // arrival at the window.
+    QMessageBox box(activeForm());
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     box.setText(prompt);
     QPushButton* ok = box.addButton(QMessageBox::Ok);

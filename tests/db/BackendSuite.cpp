@@ -1,5 +1,6 @@
 #include "BackendSuite.h"
 
+#include "db/Database.h"
 #include "db/Error.h"
 
 #include <gmock/gmock.h>
@@ -231,4 +232,35 @@ TEST_P(BackendSuite, ExecuteCountsTheRowsChanged) {
     EXPECT_EQ(none.fieldCount(), 0u);
     EXPECT_EQ(none.rowCount(), 0u);
     EXPECT_EQ(session_->query("SELECT Name FROM counted WHERE Id = 1").value(0, 0), Value("y"));
+}
+
+TEST_P(BackendSuite, ARecordSetOpensFromTheBareNameOfATableOrView) {
+    createTable(*session_, *backend_, "batches",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
+    session_->execute("INSERT INTO batches VALUES (1, 'closed'), (2, 'open'), (3, 'O''Neil')");
+    session_->execute("CREATE VIEW open_batches AS SELECT Name, Id FROM batches WHERE Id > 1");
+    const auto database = db::Database::open(backend_->driver(), backend_->connectString());
+
+    const auto listed = [&](const std::string& source) {
+        const db::RecordSet rs = database->openRecordSet(source);
+        std::vector<std::string> out;
+        for (std::size_t c = 0; c < rs.fieldCount(); ++c) out.push_back(rs.field(c).name);
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            for (std::size_t c = 0; c < rs.fieldCount(); ++c) out.push_back(rs.value(r, c).toString());
+        return out;
+    };
+    const std::vector<std::string> view = {"Name", "Id", "open", "2", "O'Neil", "3"};
+    for (const std::string& name : {std::string("open_batches"), std::string("  [open_batches] "),
+                                    backend_->qualifiedName("open_batches")})
+        EXPECT_EQ(listed(name), view) << name;
+    EXPECT_EQ(listed("batches").size(), 2u + 3u * 2u);
+    // A statement still runs as written.
+    EXPECT_EQ(listed("SELECT Id FROM open_batches WHERE Name = 'open'"),
+              (std::vector<std::string>{"Id", "2"}));
+    try {
+        database->openRecordSet("missing_batches_7");
+        ADD_FAILURE() << "a missing view opened";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("missing_batches_7"));
+    }
 }

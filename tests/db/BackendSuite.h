@@ -40,6 +40,8 @@ public:
     virtual std::string refusedConnectString(const std::string& password) const = 0;
     // ShortText holds at least 40 characters; LongText at least 100,000.
     virtual ColumnShape column(ColumnKind kind) const = 0;
+    // The object of the scratch database under the fullest name the backend's engine takes.
+    virtual std::string qualifiedName(const std::string& object) const = 0;
 };
 
 struct BackendFactory {

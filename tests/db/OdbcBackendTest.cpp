@@ -44,6 +44,8 @@ public:
         }
         return {};
     }
+    // SQLite knows databases, not schemas.
+    std::string qualifiedName(const std::string& object) const override { return "main.[" + object + "]"; }
 
 private:
     // StepAPI=1: by default the driver builds a whole result in memory before the first row.

@@ -29,6 +29,7 @@ public:
         }
         return {};
     }
+    std::string qualifiedName(const std::string& object) const override { return "VESK_UTIL.dbo." + object; }
 
 private:
     TempFolder folder_;
