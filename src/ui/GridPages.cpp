@@ -93,8 +93,9 @@ GridPages::GridPages(const QAbstractItemModel& model, std::vector<Column> column
 void GridPages::layOut(qreal available, qreal tableHeight) {
     for (const Column& c : columns_) widths_.push_back(c.width * kUnitsPerPixel);
     const qreal total = std::accumulate(widths_.begin(), widths_.end(), 0.0);
-    if (total > available && total <= available * kMaxShrink) scale_ = available / total;
-    if (total * scale_ <= available) {
+    const bool shrink = total > available && total <= available * kMaxShrink;
+    if (shrink) scale_ = available / total;
+    if (total <= available || shrink) {
         bands_.push_back({0, widths_.size(), total});
     } else {
         Band band{0, 0, 0};
@@ -156,8 +157,8 @@ void GridPages::paintTable(int index, QPainter& painter) const {
             bold);
         x += widths_[i];
     }
-    const qreal rule = kUnitsPerPoint / scale_;
-    painter.setPen(QPen(Qt::black, 0.75 * rule));
+    const qreal point = kUnitsPerPoint / scale_;
+    painter.setPen(QPen(Qt::black, 0.75 * point));
     painter.drawLine(QPointF(0, headerHeight_), QPointF(band.width, headerHeight_));
 
     const QFontMetricsF body(body_);
@@ -174,7 +175,7 @@ void GridPages::paintTable(int index, QPainter& painter) const {
             x += widths_[i];
         }
     }
-    painter.setPen(QPen(Qt::black, 0.5 * rule));
+    painter.setPen(QPen(Qt::black, 0.5 * point));
     painter.drawLine(QPointF(0, y), QPointF(band.width, y));
 }
 
