@@ -21,7 +21,7 @@ constexpr qreal kUnitsPerPixel = kUnitsPerPoint * 72.0 / 96.0;
 // How much wider than the page a grid may be and still be shrunk onto it: beyond that its text
 // would be too small to read.
 constexpr qreal kMaxShrink = 1.35;
-constexpr qreal kCellPadding = 2 * kUnitsPerPoint;
+constexpr qreal kCellPadding = 3 * kUnitsPerPoint;
 const QColor kShade(242, 242, 242);
 
 QFont sized(const QFont& base, qreal points, bool bold) {

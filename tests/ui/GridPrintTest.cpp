@@ -27,7 +27,7 @@ namespace {
 constexpr qreal kLeft = 36;     // the left margin, in points
 constexpr qreal kRight = 756;   // the right margin
 constexpr qreal kPixel = 0.75;  // a screen pixel, in points
-constexpr qreal kPadding = 2;   // between a column's edge and its text
+constexpr qreal kPadding = 3;   // between a column's edge and its text
 
 QStringList textsOf(const std::vector<PaintRecorder::Text>& line) {
     QStringList texts;
@@ -149,6 +149,20 @@ TEST_F(GridPrint, EachPageHoldsTheNextRowsUnderTheHeaderAndItsNumber) {
     const qreal footer = first->find(QString("Page 1 of %1").arg(count))->baseline.y();
     EXPECT_LT(bottom + pitch, footer);
     EXPECT_GT(bottom + 3 * pitch, footer);
+}
+
+TEST_F(GridPrint, AnEmptyGridPrintsOnePageWithItsHeader) {
+    DataControl control;
+    control.setRecordSet(fixtures::numbered(0));
+    const auto grid = shownGrid(&control, {{"N", "N", 60}, {"Name", "Name", 120}});
+    const auto pages = grid->printPages();
+    ASSERT_EQ(pages->pageCount(), 1);
+
+    const auto sheet = paint(*pages, 0);
+
+    EXPECT_EQ(lineOf(*sheet, "N"), QStringList({"N", "Name"}));
+    EXPECT_NE(sheet->find("Page 1 of 1"), nullptr);
+    EXPECT_EQ(sheet->texts.size(), 3u);
 }
 
 struct FitCase {
