@@ -2,15 +2,14 @@
 
 #include "db/Error.h"
 #include "ui/DataControl.h"
-#include "ui/GridDocument.h"
 #include "ui/GridModel.h"
+#include "ui/GridPages.h"
+#include "ui/PageOutput.h"
+#include "ui/PrintPreview.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScopedValueRollback>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -140,29 +139,18 @@ void DataGrid::removeSelected(int position) {
 }
 
 void DataGrid::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    const std::unique_ptr<QTextDocument> document = printDocument();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&document](QPrinter* target) { document->print(target); });
+    const std::unique_ptr<GridPages> pages = printPages();
+    PrintPreview preview(*pages, this);
     preview.exec();
 }
 
 void DataGrid::printToPdf(const QString& path) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printDocument()->print(&printer);
-    if (printer.printerState() == QPrinter::Error)
-        throw std::runtime_error("Cannot write the file " + path.toStdString() + ".");
+    writePdf(*printPages(), path);
 }
 
-std::unique_ptr<QTextDocument> DataGrid::printDocument() const {
-    QList<int> widths;
-    for (int i = 0; i < columnCount(); ++i) widths.append(view_->horizontalHeader()->sectionSize(i));
-    return gridDocument(caption(), *model_, widths);
+std::unique_ptr<GridPages> DataGrid::printPages() const {
+    return std::make_unique<GridPages>(*model_, GridPages::shownColumns(*view_->horizontalHeader()),
+                                       caption(), view_->font(), defaultPageLayout(QPageLayout::Landscape));
 }
 
 void DataGrid::loadRecordSet() {

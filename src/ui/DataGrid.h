@@ -15,11 +15,11 @@
 
 class QLabel;
 class QItemSelection;
-class QTextDocument;
 
 namespace ui {
 
 class GridModel;
+class GridPages;
 
 enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };  // each shown when needed
 
@@ -63,11 +63,11 @@ public:
     void addSelected(Bookmark bookmark);  // a listed bookmark stays where it is; throws std::out_of_range
     void removeSelected(int position);    // throws std::out_of_range
 
-    // Shows the print preview, from which the user prints.
+    // Shows the print preview of the grid as shown, from which the user prints.
     void print();
-    // Throws std::runtime_error when the file cannot be written.
+    // The same pages; throws std::runtime_error when the file cannot be written.
     void printToPdf(const QString& path) const;
-    std::unique_ptr<QTextDocument> printDocument() const;
+    std::unique_ptr<GridPages> printPages() const;
 
     GridView* view() const { return view_; }
 
