@@ -25,6 +25,9 @@ public:
     long long execute(std::string_view sql);
     // Opens a read-only snapshot of the statement's rows.
     RecordSet openRecordSet(std::string_view sql);
+    // A statement with ? markers, passed through to the server, to run many times with bound
+    // values: the server reads and plans it once.
+    std::unique_ptr<PreparedStatement> prepare(std::string_view sql);
 
     bool isOpen() const { return session_ != nullptr; }
     void close();
