@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
-#include "db/SqlText.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
 #include "ui/DataControl.h"
@@ -301,21 +300,20 @@ void frmStamp::StampPeriod() {
         return;
     }
     ui::BusyPointer busy;
-    const std::string p = db::quoteText(period.toStdString());
     const int n = DWGrid->selectedCount();
     if (n > 0) {
         const db::RecordSet& rows = DCtrl->recordSet();
         const std::size_t fiscalNo = rows.fieldIndex("FISCALNO"), systemCd = rows.fieldIndex("SYSTEM_CD"),
                           batchId = rows.fieldIndex("BATCH_ID"), detailNum = rows.fieldIndex("DETAIL_NUM");
+        // One statement for every row, each run committed on its own.
+        const auto update = common::LedgerDb().prepare(
+            "UPDATE arveline.dbo.PJTRAN SET User1 = ? WHERE FISCALNO = ? AND SYSTEM_CD = ? AND BATCH_ID = ? "
+            "AND DETAIL_NUM = ?");
+        const db::Value p(period.toStdString());
         for (int i = 0; i < n; ++i) {
             const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
-            const auto text = [&](std::size_t field) {
-                return db::quoteText(rows.value(row, field).toString());
-            };
-            common::LedgerDb().execute(
-                "UPDATE arveline.dbo.PJTRAN SET User1 = " + p + " WHERE FISCALNO = " + text(fiscalNo) +
-                " AND SYSTEM_CD = " + text(systemCd) + " AND BATCH_ID = " + text(batchId) +
-                " AND DETAIL_NUM = " + rows.value(row, detailNum).toString());
+            update->execute({p, rows.value(row, fiscalNo), rows.value(row, systemCd), rows.value(row, batchId),
+                             rows.value(row, detailNum)});
         }
     }
     Search();
