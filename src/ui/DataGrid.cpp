@@ -105,11 +105,6 @@ void DataGrid::setSortColumn(int column) {
     header->setSortIndicator(std::max(column, -1), Qt::AscendingOrder);
 }
 
-int DataGrid::sortColumn() const {
-    const QHeaderView* header = view_->horizontalHeader();
-    return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
-}
-
 void DataGrid::setScrollBars(ScrollBars bars) {
     scrollBars_ = bars;
     const int bits = static_cast<int>(bars);

@@ -52,7 +52,6 @@ public:
     void setListName(const QString& name);
     // The column whose header shows the ascending sort mark; negative for none.
     void setSortColumn(int column);
-    int sortColumn() const;
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return scrollBars_; }
     void setRowSelection(RowSelection kind) { view_->setRowSelection(kind); }
