@@ -78,8 +78,7 @@ std::size_t RawSqlite::rawBytes(const std::string& sql) {
     return bytes;
 }
 
-void RawSqlite::stampInOneTransaction(const std::vector<Key>& keys, const std::string& period) {
-    exec("BEGIN");
+void RawSqlite::stampEachCommitted(const std::vector<Key>& keys, const std::string& period) {
     sqlite3_stmt* s = prepare(
         "UPDATE PJTRAN SET User1 = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 AND "
         "detail_num = ?5");
@@ -93,7 +92,6 @@ void RawSqlite::stampInOneTransaction(const std::vector<Key>& keys, const std::s
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
-    exec("COMMIT");
 }
 
 }  // namespace bench

@@ -29,8 +29,8 @@ public:
         std::string fiscalNo, systemCd, batchId;
         std::int64_t detailNum;
     };
-    // One prepared UPDATE per key, all in one transaction.
-    void stampInOneTransaction(const std::vector<Key>& keys, const std::string& period);
+    // One prepared UPDATE, run for each key and committed on its own.
+    void stampEachCommitted(const std::vector<Key>& keys, const std::string& period);
 
 private:
     sqlite3_stmt* prepare(const std::string& sql);

@@ -135,7 +135,7 @@ void stamping(bench::Context& context) {
     const std::string list = "SELECT * FROM VW_BV_GETTRANS" + stage.where();
     const std::string count = "SELECT COUNT(*) FROM VW_BV_GETTRANS" + stage.where();
     const double floor = bench::medianMs(3, [&] {
-        raw.stampInOneTransaction(keys, "202612");
+        raw.stampEachCommitted(keys, "202612");
         rawSource.readAll(list);
         rawSource.readAll(count);
     });

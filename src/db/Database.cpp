@@ -50,6 +50,10 @@ RecordSet Database::openRecordSet(std::string_view sql) {
     return session().query(sql);
 }
 
+std::unique_ptr<PreparedStatement> Database::prepare(std::string_view sql) {
+    return session().prepare(sql);
+}
+
 void Database::close() {
     session_.reset();
 }

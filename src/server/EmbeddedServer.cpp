@@ -25,6 +25,27 @@ std::string describe(const Procedure& p) {
     return out.empty() ? "none" : out;
 }
 
+class EmbeddedPrepared final : public db::PreparedStatement {
+public:
+    explicit EmbeddedPrepared(db::sqlite::Statement statement) : statement_(std::move(statement)) {}
+
+    long long execute(const std::vector<db::Value>& values) override {
+        sqlite3_stmt* s = statement_.get();
+        const int markers = sqlite3_bind_parameter_count(s);
+        if (values.size() != static_cast<std::size_t>(markers))
+            throw db::Error("The statement has " + std::to_string(markers) + " parameter markers; " +
+                            std::to_string(values.size()) + " values were given.");
+        sqlite3* connection = sqlite3_db_handle(s);
+        const auto before = sqlite3_total_changes64(connection);
+        statement_.run(values);
+        return sqlite3_stmt_readonly(s) ? -1 : sqlite3_total_changes64(connection) - before;
+    }
+
+private:
+    // The connection is closed with sqlite3_close_v2, which waits for this statement's end.
+    db::sqlite::Statement statement_;
+};
+
 }  // namespace
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id)
@@ -69,6 +90,18 @@ db::RecordSet EmbeddedSession::query(std::string_view sql) {
 
 long long EmbeddedSession::execute(std::string_view sql) {
     return run(sql).changed;
+}
+
+std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view sql) {
+    ensureReady();
+    if (const auto call = parseCall(sql))
+        throw db::Error("Procedure " + call->name + " is called with its arguments, not prepared.");
+    std::string_view rest;
+    const std::string text = translate(sql, id_);
+    db::sqlite::Statement statement = connection_.prepare(text, &rest);
+    if (!statement) throw db::Error("There is no statement to prepare.");
+    if (connection_.prepare(rest)) throw db::Error("Only one statement can be prepared at a time.");
+    return std::make_unique<EmbeddedPrepared>(std::move(statement));
 }
 
 EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {

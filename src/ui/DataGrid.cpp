@@ -9,12 +9,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace ui {
 
@@ -33,9 +31,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
     connect(view_, &QAbstractItemView::clicked, this, &DataGrid::clicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
-    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DataGrid::takeViewSelection);
-    connect(this, &QObject::objectNameChanged, this, &DataGrid::updateAccessibleName);
+    connect(view_, &GridView::selectionEdited, this, &DataGrid::selectionChanged);
 }
 
 DataGrid::~DataGrid() {
@@ -58,8 +54,7 @@ void DataGrid::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(std::move(columns));
     for (int i = 0; i < columnCount(); ++i)
         view_->horizontalHeader()->resizeSection(i, model_->column(i).width);
-    // A new layout resets the view, which forgets its highlight and current cell.
-    showSelection();
+    // A new layout resets the view, which forgets its current cell.
     followCurrentAfterReset(hadCurrent);
 }
 
@@ -98,6 +93,17 @@ QString DataGrid::caption() const {
     return caption_->text();
 }
 
+void DataGrid::setListName(const QString& name) {
+    listName_ = name;
+    updateAccessibleName();
+}
+
+void DataGrid::setSortColumn(int column) {
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(std::max(column, -1), Qt::AscendingOrder);
+}
+
 void DataGrid::setScrollBars(ScrollBars bars) {
     scrollBars_ = bars;
     const int bits = static_cast<int>(bars);
@@ -122,20 +128,11 @@ void DataGrid::setRow(int row) {
 
 void DataGrid::addSelected(Bookmark bookmark) {
     checkBookmark(bookmark);
-    if (!selection_.add(bookmark)) return;
-    // Selecting the whole run keeps one range per run in the view's selection, whose every
-    // change costs the square of its range count.
-    const auto [first, last] = selection_.runAround(bookmark);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(rowRange(first, last),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view_->addToSelection(bookmark);
 }
 
 void DataGrid::removeSelected(int position) {
-    const Bookmark bookmark = selection_.removeAt(position);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(model_->index(static_cast<int>(bookmark), 0),
-                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    view_->removeFromSelection(position);
 }
 
 void DataGrid::print() {
@@ -158,7 +155,7 @@ void DataGrid::loadRecordSet() {
     model_->setRecordSet(source_ && source_->hasRecordSet() ? std::optional(source_->recordSet())
                                                             : std::nullopt);
     // The old bookmarks designate rows of another snapshot.
-    selection_.clear();
+    view_->emptySelection();
     followCurrentAfterReset(hadCurrent);
 }
 
@@ -182,37 +179,13 @@ void DataGrid::onCurrentChanged(const QModelIndex& current) {
     emit rowColChanged();
 }
 
-void DataGrid::takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected) {
-    if (applying_) return;
-    // The view shows the model's rows unsorted and unfiltered, so a row number is its bookmark.
-    std::unordered_set<Bookmark> gone;
-    for (const QItemSelectionRange& range : deselected)
-        for (int r = range.top(); r <= range.bottom(); ++r) gone.insert(static_cast<Bookmark>(r));
-    bool changed = selection_.removeAll(gone);
-    for (const QItemSelectionRange& range : selected)
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            changed = selection_.add(static_cast<Bookmark>(r)) || changed;
-    if (changed) emit selectionChanged();
-}
-
-void DataGrid::showSelection() {
-    QItemSelection rows;
-    for (const auto& [first, last] : selection_.runs()) rows += rowRange(first, last);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QItemSelection DataGrid::rowRange(Bookmark first, Bookmark last) const {
-    return {model_->index(static_cast<int>(first), 0), model_->index(static_cast<int>(last), 0)};
-}
-
 void DataGrid::checkBookmark(Bookmark bookmark) const {
     if (bookmark >= static_cast<Bookmark>(model_->rowCount()))
         throw std::out_of_range("Not a valid bookmark.");
 }
 
 void DataGrid::updateAccessibleName() {
-    const QString name = caption().isEmpty() ? objectName() : caption();
+    const QString name = caption().isEmpty() ? listName_ : caption();
     setAccessibleName(name);
     view_->setAccessibleName(name);
 }

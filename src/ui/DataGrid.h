@@ -14,7 +14,6 @@
 #include <vector>
 
 class QLabel;
-class QItemSelection;
 
 namespace ui {
 
@@ -25,7 +24,7 @@ enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };  // 
 
 // A read-only grid bound to a data control: it shows the control's record set through its
 // column layout and follows the control's current record both ways. It keeps its own ordered
-// list of selected bookmarks, always in step with the rows the view highlights.
+// list of selected bookmarks, which is what the view highlights.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +47,11 @@ public:
 
     void setCaption(const QString& caption);
     QString caption() const;
+    // What the grid lists, in a few words ("Transactions"): its name for assistive tools where
+    // no caption names it.
+    void setListName(const QString& name);
+    // The column whose header shows the ascending sort mark; negative for none.
+    void setSortColumn(int column);
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return scrollBars_; }
     void setRowSelection(RowSelection kind) { view_->setRowSelection(kind); }
@@ -58,10 +62,12 @@ public:
     int row() const;
     void setRow(int row);  // throws std::out_of_range
 
-    int selectedCount() const { return selection_.count(); }
-    Bookmark selectedBookmark(int position) const { return selection_.at(position); }
+    int selectedCount() const { return view_->selection().count(); }
+    Bookmark selectedBookmark(int position) const { return view_->selection().at(position); }
     void addSelected(Bookmark bookmark);  // a listed bookmark stays where it is; throws std::out_of_range
     void removeSelected(int position);    // throws std::out_of_range
+    // Empties the selection in one step, whatever its size.
+    void clearSelection() { view_->emptySelection(); }
 
     // Shows the print preview of the grid as shown, from which the user prints.
     void print();
@@ -83,9 +89,6 @@ private:
     void followCurrent();
     void followCurrentAfterReset(bool hadCurrent);
     void onCurrentChanged(const QModelIndex& current);
-    void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
-    void showSelection();
-    QItemSelection rowRange(Bookmark first, Bookmark last) const;
     void checkBookmark(Bookmark bookmark) const;
     void updateAccessibleName();
 
@@ -93,9 +96,8 @@ private:
     GridView* view_;
     GridModel* model_;
     QPointer<DataControl> source_;
-    SelectionList selection_;
+    QString listName_;
     ScrollBars scrollBars_ = ScrollBars::Both;
-    bool applying_ = false;  // the grid itself is changing the view's selection
 };
 
 }  // namespace ui

@@ -2,12 +2,37 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace ui {
+namespace {
+
+// Paints the rows of the grid's own list as selected.
+class SelectedRowsDelegate : public QStyledItemDelegate {
+public:
+    SelectedRowsDelegate(const SelectionList& selection, QObject* parent)
+        : QStyledItemDelegate(parent), selection_(selection) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state.setFlag(QStyle::State_Selected,
+                              selection_.contains(static_cast<SelectionList::Bookmark>(index.row())));
+    }
+
+private:
+    const SelectionList& selection_;
+};
+
+}  // namespace
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(SelectRows);
-    setSelectionMode(ExtendedSelection);
+    setSelectionMode(NoSelection);
+    setItemDelegate(new SelectedRowsDelegate(selection_, this));
     setEditTriggers(NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
@@ -27,27 +52,109 @@ void GridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
 }
 
-void GridView::setRowSelection(RowSelection kind) {
-    kind_ = kind;
-    setSelectionMode(kind == RowSelection::One ? SingleSelection : ExtendedSelection);
+bool GridView::addToSelection(Bookmark row) {
+    const bool added = selection_.add(row);
+    if (added) viewport()->update();
+    return added;
 }
 
-QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
-                                                               const QEvent* event) const {
-    using Flags = QItemSelectionModel;
-    if (!index.isValid() || !event) return Flags::NoUpdate;
-    const QEvent::Type type = event->type();
-    const bool press = type == QEvent::MouseButtonPress;
-    const bool drag = type == QEvent::MouseMove;
-    const bool key = type == QEvent::KeyPress;
-    if (!press && !drag && !key) return Flags::NoUpdate;
-    if (kind_ == RowSelection::One) return Flags::ClearAndSelect | Flags::Rows;
+GridView::Bookmark GridView::removeFromSelection(int position) {
+    const Bookmark row = selection_.removeAt(position);
+    viewport()->update();
+    return row;
+}
 
-    const Qt::KeyboardModifiers modifiers = static_cast<const QInputEvent*>(event)->modifiers();
-    const bool space = key && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Space;
-    if (space || (press && modifiers.testFlag(Qt::ControlModifier))) return Flags::Toggle | Flags::Rows;
-    if (drag || modifiers.testFlag(Qt::ShiftModifier)) return Flags::SelectCurrent | Flags::Rows;
-    return press ? Flags::Select | Flags::Rows : Flags::NoUpdate;
+void GridView::emptySelection() {
+    selection_.clear();
+    viewport()->update();
+}
+
+void GridView::reset() {
+    anchor_ = -1;
+    QTableView::reset();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    const bool wasSelected = selection_.contains(static_cast<Bookmark>(index.row()));
+    const QModelIndex before = currentIndex();
+    if (anchor_ < 0 && before.isValid()) anchor_ = before.row();
+    QTableView::mousePressEvent(event);
+    if (currentIndex() == index) pick(index.row(), wasSelected, event->modifiers());
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        QModelIndex current = currentIndex();
+        const bool wasSelected = current.isValid() && selection_.contains(static_cast<Bookmark>(current.row()));
+        if (!current.isValid() && model() && model()->rowCount() > 0) {
+            current = model()->index(0, 0);
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        }
+        if (current.isValid()) pick(current.row(), wasSelected, Qt::ControlModifier);
+        event->accept();
+        return;
+    }
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() != (before.isValid() ? before.row() : -1))
+        moved(before.isValid() ? before.row() : after.row(), after.row(), event->modifiers());
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    const QScopedValueRollback taking(takingFocus_, true);
+    QTableView::focusInEvent(event);
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (takingFocus_) return {};
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void GridView::pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers) {
+    const auto b = static_cast<Bookmark>(row);
+    if (kind_ == RowSelection::One) {
+        const bool changed = selection_.count() != 1 || selection_.at(0) != b;
+        selection_.clear();
+        selection_.add(b);
+        edited(changed);
+        return;
+    }
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        edited(addRange(anchor_ < 0 ? row : anchor_, row));
+        return;
+    }
+    anchor_ = row;
+    if (modifiers.testFlag(Qt::ControlModifier) && wasSelected) {
+        edited(selection_.remove(b));
+    } else {
+        edited(selection_.add(b));
+    }
+}
+
+void GridView::moved(int from, int to, Qt::KeyboardModifiers modifiers) {
+    if (kind_ == RowSelection::One)
+        pick(to, false, {});
+    else if (modifiers.testFlag(Qt::ShiftModifier))
+        edited(addRange(anchor_ < 0 ? from : anchor_, to));
+}
+
+bool GridView::addRange(int from, int to) {
+    bool changed = false;
+    for (int r = std::min(from, to); r <= std::max(from, to); ++r)
+        changed = selection_.add(static_cast<Bookmark>(r)) || changed;
+    return changed;
+}
+
+void GridView::edited(bool changed) {
+    if (!changed) return;
+    viewport()->update();
+    emit selectionEdited();
 }
 
 }  // namespace ui

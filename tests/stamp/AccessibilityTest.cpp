@@ -28,7 +28,7 @@ TEST_F(StampWindow, EveryControlHasTheNameAUserReadsBesideIt) {
         {window->TBox[0], "Search For:"},
         {window->TBox[1], "Global Period:  (yyyymm)"},
         {window->Frame[2], "Transaction Type"},
-        {window->DWGrid->view(), "DWGrid"},
+        {window->DWGrid->view(), "Transactions"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(accessibleName(c.control), c.name) << c.control->objectName().toStdString();
@@ -41,22 +41,42 @@ TEST_F(StampWindow, EveryControlHasTheNameAUserReadsBesideIt) {
 
 TEST_F(StampWindow, TabFollowsTheLayoutIntoTheGrid) {
     search("GPO-1");  // an enabled grid takes the focus too
+    // Tab reaches the chosen option of each group, the arrows move within it; a disabled button
+    // is passed by.
+    std::vector<QWidget*> expected = {window->optType[0],   window->chkStamped,   window->optFindBy[0],
+                                      window->TBox[0],      window->cmdButton[0], window->TBox[1],
+                                      window->cmdButton[1], window->cmdButton[3], window->cmdButton[2]};
+    for (int i : {4, 5, 6, 7})
+        if (window->cmdButton[i]->isEnabled()) expected.push_back(window->cmdButton[i]);
+    expected.push_back(window->DWGrid->view());
+    expected.push_back(window->optType[0]);
+
     window->activateWindow();
     window->optType[0]->setFocus();
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 15; ++i) {
+    QStringList names;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         visited.push_back(QApplication::focusWidget());
+        names << (visited.back() ? visited.back()->objectName() : QString("none"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // Tab reaches the chosen option of each group; the arrows move within it.
-    const std::vector<QWidget*> expected = {
-        window->optType[0],   window->chkStamped,     window->optFindBy[0], window->TBox[0],
-        window->cmdButton[0], window->TBox[1],        window->cmdButton[1], window->cmdButton[3],
-        window->cmdButton[2], window->cmdButton[4],   window->cmdButton[5], window->cmdButton[6],
-        window->cmdButton[7], window->DWGrid->view(), window->optType[0]};
-    QStringList names;
-    for (QWidget* v : visited) names << (v ? v->objectName() : QString("none"));
     EXPECT_EQ(visited, expected) << names.join(", ").toStdString();
+}
+
+TEST_F(StampWindow, ANavigationButtonWhoseWindowIsNotThereYetIsDisabled) {
+    const auto shownWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
+        return n;
+    };
+    const int before = shownWindows();
+    // Group Stamping, Preparations and GL Processing open windows still to come.
+    for (int i : {4, 5, 7}) {
+        EXPECT_FALSE(window->cmdButton[i]->isEnabled()) << i;
+        click(window->cmdButton[i]);
+    }
+    EXPECT_EQ(shownWindows(), before);
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(StampWindow, TheGridShowsItsRowsAndCellsToAssistiveTools) {

@@ -2,10 +2,15 @@
 
 #include "ui/Dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // The dialogs double: records every box and answers as scripted. An unscripted box answers with
@@ -52,4 +57,36 @@ public:
 
 private:
     ui::Dialogs* previous_;
+};
+
+// For the tests of the real message boxes: acts once on the first message box that is up, however
+// long it takes to show, looking again every few milliseconds while this object lives. A box
+// that never showed is a failure when it ends, so a test neither hangs nor passes without it.
+class WhenBoxShows {
+public:
+    explicit WhenBoxShows(std::function<void(QMessageBox&)> act) : act_(std::move(act)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+        poll_.start(5);
+    }
+    ~WhenBoxShows() {
+        if (!acted_) ADD_FAILURE() << "no message box showed";
+    }
+    WhenBoxShows(const WhenBoxShows&) = delete;
+    WhenBoxShows& operator=(const WhenBoxShows&) = delete;
+
+private:
+    void look() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            poll_.stop();
+            acted_ = true;
+            act_(*box);
+            return;
+        }
+    }
+
+    std::function<void(QMessageBox&)> act_;
+    QTimer poll_;
+    bool acted_ = false;
 };

@@ -6,11 +6,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,11 +98,27 @@ inline std::vector<int> listed(const ui::DataGrid& grid) {
     return rows;
 }
 
+// The rows on screen that the user sees highlighted: painted, past the end of their text, in
+// the highlight colour (a current cell's faint tint is no highlight).
 inline std::vector<int> highlighted(const ui::DataGrid& grid) {
+    QTableView* view = grid.view();
+    const QImage shown = view->viewport()->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const auto isHighlight = [&](const QColor& c) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor h = view->palette().color(group, QPalette::Highlight);
+            if (std::abs(c.red() - h.red()) + std::abs(c.green() - h.green()) + std::abs(c.blue() - h.blue()) < 24)
+                return true;
+        }
+        return false;
+    };
     std::vector<int> rows;
-    for (const QModelIndex& index : grid.view()->selectionModel()->selectedRows())
-        rows.push_back(static_cast<int>(index.data(ui::GridModel::BookmarkRole).toUInt()));
-    std::sort(rows.begin(), rows.end());
+    const int first = std::max(view->rowAt(0), 0);
+    const int last = view->rowAt(view->viewport()->height() - 1);
+    for (int r = first; r <= (last < 0 ? view->model()->rowCount() - 1 : last); ++r) {
+        const QRect cell = view->visualRect(view->model()->index(r, 0));
+        if (isHighlight(shown.pixelColor(QPoint(cell.right() - 3, cell.center().y()) * scale))) rows.push_back(r);
+    }
     return rows;
 }
 
