@@ -9,8 +9,8 @@
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
 #include "ui/FormActivation.h"
-#include "ui/GridView.h"
 #include "ui/Formats.h"
+#include "ui/GridView.h"
 #include "ui/WindowLook.h"
 
 #include <QApplication>
@@ -31,20 +31,11 @@
 namespace {
 
 // Captions as the user reads them; '&' marks the key that reaches the control with Alt.
-constexpr const char* kButtons[] = {"&Close",
-                                    "&Set Selected",
-                                    "Re&fresh",
-                                    "S&et Selected",
-                                    "Refres&h ",
-                                    "E&xclude APA",
-                                    "&Include APA",
-                                    "Create Solomon &Batch From Selected Records ",
-                                    "UnSet Se&lected",
-                                    "UnSet Selecte&d",
-                                    "Set &All Records",
-                                    "Set All &Records",
-                                    "&UnSet All",
-                                    "U&nSet All "};
+constexpr const char* kButtons[] = {
+    "&Close",          "&Set Selected",   "Re&fresh",         "S&et Selected",
+    "Refres&h ",       "E&xclude APA",    "&Include APA",     "Create Solomon &Batch From Selected Records ",
+    "UnSet Se&lected", "UnSet Selecte&d", "Set &All Records", "Set All &Records",
+    "&UnSet All",      "U&nSet All "};
 // What each button does, for assistive tools: several captions are shared by the two lists.
 constexpr const char* kButtonRoles[] = {"Closes the window",
                                         "Sets the selected journal records active",
@@ -75,13 +66,18 @@ struct Column {
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 
-const Column kRecordColumns[] = {
-    {"Active ", "StatusMark", 50, "", kCentre},    {"Excel Row", "ExcelRow", 70, "", kRight},
-    {"Journal Date", "JournalDate", 90, "", kCentre}, {"Journal ID", "JournalID", 100},
-    {"Seq", "Seq", 50, "", kRight},                {"Line", "Line", 45, "", kRight},
-    {"Account", "Account", 80},                    {"Fund", "Fund", 55},
-    {"Department", "Department", 85},              {"Project", "Project", 100},
-    {"Debit", "Debit", 120, "Currency", kRight},   {"Credit", "Credit", 120, "Currency", kRight}};
+const Column kRecordColumns[] = {{"Active ", "StatusMark", 50, "", kCentre},
+                                 {"Excel Row", "ExcelRow", 70, "", kRight},
+                                 {"Journal Date", "JournalDate", 100, "", kCentre},
+                                 {"Journal ID", "JournalID", 100},
+                                 {"Seq", "Seq", 50, "", kRight},
+                                 {"Line", "Line", 45, "", kRight},
+                                 {"Account", "Account", 80},
+                                 {"Fund", "Fund", 55},
+                                 {"Department", "Department", 85},
+                                 {"Project", "Project", 100},
+                                 {"Debit", "Debit", 120, "Currency", kRight},
+                                 {"Credit", "Credit", 120, "Currency", kRight}};
 const Column kCodeColumns[] = {{"Active ", "ActiveStatus", 50, "", kCentre},
                                {"Code", "Code", 50},
                                {"Journal ID", "JournalID", 100},
@@ -280,9 +276,9 @@ void frmGLProcessor::arrangeControls() {
         control->addWidget(label, line, 0);
         control->addWidget(box, line++, 1, 1, 2);
     }
-    control->addWidget(CmdBtn[6], line, 0);
-    control->addWidget(CmdBtn[5], line, 1);
-    control->addWidget(CmdBtn[0], line, 2);
+    auto* buttons = new QHBoxLayout;
+    for (int i : {6, 5, 0}) buttons->addWidget(CmdBtn[i], 1);
+    control->addLayout(buttons, line, 0, 1, 3);
     control->setColumnStretch(1, 1);
 
     auto* right = new QVBoxLayout;
@@ -301,12 +297,30 @@ void frmGLProcessor::arrangeControls() {
     setFixedSize(1180, 840);
 
     // Tab follows the layout: the records and their buttons, the codes and theirs, then the right.
-    QWidget* order[] = {GLJGrid->view(),     CmdBtn[10],           CmdBtn[12],    CmdBtn[1],
-                        CmdBtn[8],           CmdBtn[2],            OptBaseSort,   CmdBtn[7],
-                        GLJCodeList->view(), CmdBtn[11],           CmdBtn[13],    CmdBtn[3],
-                        CmdBtn[9],           CmdBtn[4],            OptCodeSort,   CSICombo->editor(),
-                        VendorCombo->editor(), ChkMultiSel01,      ChkTotals,     txtTransactions,
-                        txtDebits,           txtCredits,           CmdBtn[6],     CmdBtn[5],
+    QWidget* order[] = {GLJGrid->view(),
+                        CmdBtn[10],
+                        CmdBtn[12],
+                        CmdBtn[1],
+                        CmdBtn[8],
+                        CmdBtn[2],
+                        OptBaseSort,
+                        CmdBtn[7],
+                        GLJCodeList->view(),
+                        CmdBtn[11],
+                        CmdBtn[13],
+                        CmdBtn[3],
+                        CmdBtn[9],
+                        CmdBtn[4],
+                        OptCodeSort,
+                        CSICombo->editor(),
+                        VendorCombo->editor(),
+                        ChkMultiSel01,
+                        ChkTotals,
+                        txtTransactions,
+                        txtDebits,
+                        txtCredits,
+                        CmdBtn[6],
+                        CmdBtn[5],
                         CmdBtn[0]};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -356,7 +370,8 @@ void frmGLProcessor::connectHandlers() {
                 [this, a] { ui::guarded(a->action, [this, a] { TypedChoice(*a); }); });
     }
     auto* activation = new ui::FormActivation(this);
-    connect(activation, &ui::FormActivation::activated, this, [] { ui::Dialogs::instance().processEvents(); });
+    connect(activation, &ui::FormActivation::activated, this,
+            [] { ui::Dialogs::instance().processEvents(); });
 }
 
 void frmGLProcessor::Load() {
@@ -468,8 +483,8 @@ void frmGLProcessor::HeadClick(bool records, int column) {
 void frmGLProcessor::FormatTotal(QLineEdit* box) {
     const QString text = box->text();
     if (text.isEmpty()) return;
-    const ui::Pattern pattern = box == txtTransactions ? ui::patternNamed(u"###,###,###")
-                                                       : ui::patternNamed(u"$#,###,###,###.##");
+    const ui::Pattern pattern =
+        box == txtTransactions ? ui::patternNamed(u"###,###,###") : ui::patternNamed(u"$#,###,###,###.##");
     QString shown = ui::formatValue(db::Value(text.toStdString()), pattern);
     // The patterns make nothing, or a bare "$.", of a zero total: it shows as a figure.
     if (shown == ui::formatValue(db::Value(0), pattern) && text != shown)

@@ -39,7 +39,8 @@ constexpr StatusButton kStatusButtons[] = {
 // A record is known by its row of the sheet; without one it cannot be named to the server, and
 // reading it as 0 would name every record.
 std::int32_t recordKey(const db::Value& excelRow) {
-    if (excelRow.isNull()) throw db::Error("A selected journal record has no Excel Row and cannot be identified.");
+    if (excelRow.isNull())
+        throw db::Error("A selected journal record has no Excel Row and cannot be identified.");
     const std::int64_t row = excelRow.integer();
     if (row < std::numeric_limits<std::int32_t>::min() || row > std::numeric_limits<std::int32_t>::max())
         throw db::Error("Excel Row " + std::to_string(row) + " is out of range.");
@@ -56,7 +57,8 @@ QString codeKey(const db::Value& journalId) {
 void frmGLProcessor::ConfirmStatusChange(int index) {
     const StatusButton* b = std::find_if(std::begin(kStatusButtons), std::end(kStatusButtons),
                                          [index](const StatusButton& s) { return s.index == index; });
-    if (ui::Dialogs::instance().message(b->prompt, "System Warning", ui::Buttons::OkCancel, 1) != ui::Answer::Ok)
+    if (ui::Dialogs::instance().message(b->prompt, "System Warning", ui::Buttons::OkCancel, 1) !=
+        ui::Answer::Ok)
         return;
     if (b->codes && b->all)
         SetCodeStatus("*", b->status);

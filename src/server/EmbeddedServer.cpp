@@ -54,8 +54,9 @@ public:
 
     long long execute(const std::vector<db::Value>& values) override {
         if (values.size() != call_.markers.size())
-            throw db::Error("Procedure " + call_.name + ": the call has " + std::to_string(call_.markers.size()) +
-                            " parameter markers; " + std::to_string(values.size()) + " values were given.");
+            throw db::Error("Procedure " + call_.name + ": the call has " +
+                            std::to_string(call_.markers.size()) + " parameter markers; " +
+                            std::to_string(values.size()) + " values were given.");
         Call bound = call_;
         for (std::size_t i = 0; i < values.size(); ++i) bound.args[call_.markers[i]] = values[i];
         return run_(bound);
@@ -176,7 +177,8 @@ EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
     ensureReady();
     if (const auto call = parseCall(sql)) {
         if (!call->markers.empty())
-            throw db::Error("Procedure " + call->name + ": a call with ? arguments runs prepared, with their values.");
+            throw db::Error("Procedure " + call->name +
+                            ": a call with ? arguments runs prepared, with their values.");
         return runCall(*call);
     }
     std::vector<db::Value> values;

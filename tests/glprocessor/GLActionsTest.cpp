@@ -22,9 +22,9 @@ struct StatusCase {
     int button;
     ui::Answer answer;
     const char* prompt;
-    std::vector<std::string> runs;       // the prepared calls with their values, in order
+    std::vector<std::string> runs;        // the prepared calls with their values, in order
     std::vector<const char*> laterBoxes;  // shown after the confirmation, in order
-    const char* check;                   // what the server holds afterwards
+    const char* check;                    // what the server holds afterwards
     std::vector<std::string> held;
 };
 
@@ -84,7 +84,8 @@ TEST_P(StatusButton, AsksThenSendsEachRowThenShowsTheServersState) {
     const StatusCase& c = GetParam();
     if (c.multi) click(window->ChkMultiSel01);
     for (const std::string& r : c.records) clickRow(window->GLJGrid, rowOf(window->GLJGrid, 1, r));
-    for (const std::string& code : c.codes) clickRow(window->GLJCodeList, rowOf(window->GLJCodeList, 2, code));
+    for (const std::string& code : c.codes)
+        clickRow(window->GLJCodeList, rowOf(window->GLJCodeList, 2, code));
     sent();
     dialogs.answers = {c.answer};
     handovers = 0;
@@ -104,7 +105,9 @@ TEST_P(StatusButton, AsksThenSendsEachRowThenShowsTheServersState) {
     for (const auto& box : dialogs.boxes) EXPECT_FALSE(box.busyWhenShown);
     EXPECT_EQ(runs(), c.runs);
     std::vector<std::string> statements;
-    if (!c.runs.empty()) statements.push_back(c.button == 1 || c.button == 8 || c.button == 10 || c.button == 12 ? kRecordCall : kCodeCall);
+    if (!c.runs.empty())
+        statements.push_back(c.button == 1 || c.button == 8 || c.button == 10 || c.button == 12 ? kRecordCall
+                                                                                                : kCodeCall);
     const bool confirmed = c.answer == ui::Answer::Ok;
     if (confirmed) statements.insert(statements.end(), kLoadStatements.begin(), kLoadStatements.end());
     EXPECT_EQ(sent(), statements);
@@ -112,7 +115,8 @@ TEST_P(StatusButton, AsksThenSendsEachRowThenShowsTheServersState) {
     EXPECT_EQ(serverRows(c.check), c.held);
     // The grids show the server's flags.
     std::vector<std::string> marks;
-    for (const std::string& row : serverRows("SELECT StatusMark FROM VW_GLJ_Download ORDER BY [JournalDate] ASC"))
+    for (const std::string& row :
+         serverRows("SELECT StatusMark FROM VW_GLJ_Download ORDER BY [JournalDate] ASC"))
         marks.push_back(row);
     EXPECT_EQ(shown(window->GLJGrid, 0), marks);
     std::vector<std::string> codeMarks;
@@ -161,10 +165,12 @@ TEST_F(GLWindow, AChoiceAssignsItToTheCurrentCodeWhichStaysCurrent) {
     choose(window->CSICombo, "09 91 00");
 
     EXPECT_EQ(runs(), std::vector<std::string>{kCsiCall + "|ACC-1|09 91 00"});
-    EXPECT_EQ(sent(), (std::vector<std::string>{kCsiCall, requery("ORDER BY [JournalDate] ASC", "ORDER BY [CSI] ASC")[0],
-                                                "SELECT * FROM VW_GLJStats", "SELECT * FROM GLJ_CodeLookup ORDER BY [CSI] ASC",
-                                                kLoadStatements[3], kLoadStatements[4]}));
-    EXPECT_EQ(serverRows("SELECT CSI FROM JournalCode WHERE JournalID = 'ACC-1'"), std::vector<std::string>{"09 91 00"});
+    EXPECT_EQ(sent(), (std::vector<std::string>{
+                          kCsiCall, requery("ORDER BY [JournalDate] ASC", "ORDER BY [CSI] ASC")[0],
+                          "SELECT * FROM VW_GLJStats", "SELECT * FROM GLJ_CodeLookup ORDER BY [CSI] ASC",
+                          kLoadStatements[3], kLoadStatements[4]}));
+    EXPECT_EQ(serverRows("SELECT CSI FROM JournalCode WHERE JournalID = 'ACC-1'"),
+              std::vector<std::string>{"09 91 00"});
     EXPECT_EQ(currentCode(), "ACC-1");
     EXPECT_NE(window->GLJCodeList->row(), before);
     EXPECT_EQ(window->GLJCodeList->row(), rowOf(window->GLJCodeList, 2, "ACC-1"));
@@ -174,7 +180,8 @@ TEST_F(GLWindow, AChoiceAssignsItToTheCurrentCodeWhichStaysCurrent) {
     clickRow(window->GLJCodeList, rowOf(window->GLJCodeList, 2, "ACC'2"));
     choose(window->VendorCombo, "U0001");
     EXPECT_EQ(runs(), std::vector<std::string>{kVendorCall + "|ACC'2|U0001"});
-    EXPECT_EQ(serverRows("SELECT VendID FROM JournalCode WHERE JournalID = 'ACC''2'"), std::vector<std::string>{"U0001"});
+    EXPECT_EQ(serverRows("SELECT VendID FROM JournalCode WHERE JournalID = 'ACC''2'"),
+              std::vector<std::string>{"U0001"});
     EXPECT_EQ(currentCode(), "ACC'2");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
@@ -191,7 +198,8 @@ TEST_F(GLWindow, AChoiceEqualToTheCodesValueOrToANullOneSendsNothing) {
 
     UtilitySchemaDriver nullCsi(folder.path());
     nullCsi.replaceView("GLJ_CodeLookup",
-                        "SELECT ActiveStatus, Code, JournalID, NULL AS CSI, VendID, 0 AS Debit, 0 AS Credit FROM JournalCode");
+                        "SELECT ActiveStatus, Code, JournalID, NULL AS CSI, VendID, 0 AS Debit, 0 AS Credit "
+                        "FROM JournalCode");
     recordUtilityCalls(nullCsi);
     click(window->CmdBtn[2]);
     sent();
@@ -224,9 +232,10 @@ TEST_F(GLWindow, ATypedTextThatNamesNoEntryIsRefused) {
     QTest::keyClicks(window->CSICombo->editor(), "99");
     QTest::keyClick(window->CSICombo->editor(), Qt::Key_Return);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].prompt,
-              "\"03 30 0099\" is not in the CSI code list. Choose a CSI code from the list, or empty the text to "
-              "assign none.");
+    EXPECT_EQ(
+        dialogs.boxes[0].prompt,
+        "\"03 30 0099\" is not in the CSI code list. Choose a CSI code from the list, or empty the text to "
+        "assign none.");
     EXPECT_EQ(dialogs.boxes[0].title, "System Information");
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(window->CSICombo->text(), "03 30 00");
@@ -330,6 +339,7 @@ TEST_F(GLWindow, TheBatchTakesWhatTheFilterShowsAndItsRecordsLeaveTheLists) {
     EXPECT_EQ(serverRows("SELECT ExcelRow FROM AutoBatchDetail ORDER BY ExcelRow"),
               (std::vector<std::string>{"6", "7"}));
     const auto listed = shown(window->GLJGrid, 1);
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), "6") + std::count(listed.begin(), listed.end(), "7"), 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "6") + std::count(listed.begin(), listed.end(), "7"),
+              0);
     EXPECT_EQ(listed.size(), 4u);
 }

@@ -45,7 +45,8 @@ protected:
         serverExecute(
             "INSERT INTO JournalCode (JournalID, Code, ActiveStatus, CSI, VendID) VALUES "
             "('ACC-1', 'ACC', 0, 'None', ''), ('ACC''2', 'ACC', 1, '03 30 00', '10001'),"
-            "('APA-1', 'APA', 1, 'None', ''), ('REV-1', 'REV', 0, '09 91 00', 'u0001'), ('  ', 'ADJ', 0, 'None', '')");
+            "('APA-1', 'APA', 1, 'None', ''), ('REV-1', 'REV', 0, '09 91 00', 'u0001'), ('  ', 'ADJ', 0, "
+            "'None', '')");
         const struct {
             int row;
             const char* date;
@@ -54,18 +55,23 @@ protected:
             const char *debit, *credit;
             int active;
         } records[] = {
-            {2, "2025-03-05", "ACC-1", 1, 1, "100.00", "0", 0},     {3, "2025-03-05", "ACC-1", 1, 2, "0", "100.00", 1},
-            {4, "2025-01-10", "APA-1", 2, 1, "50.00", "0", 1},      {5, "2025-01-10", "APA-1", 2, 2, "0", "50.00", 0},
-            {6, "2025-02-20", "ACC'2", 3, 1, "1234567.50", "0", 1}, {7, "2025-02-20", "ACC'2", 3, 2, "0", "1234567.50", 1},
-            {8, "2025-04-01", "REV-1", 4, 1, "10.25", "0", 0},      {9, "2025-04-01", "REV-1", 4, 2, "0", "10.25", 1},
+            {2, "2025-03-05", "ACC-1", 1, 1, "100.00", "0", 0},
+            {3, "2025-03-05", "ACC-1", 1, 2, "0", "100.00", 1},
+            {4, "2025-01-10", "APA-1", 2, 1, "50.00", "0", 1},
+            {5, "2025-01-10", "APA-1", 2, 2, "0", "50.00", 0},
+            {6, "2025-02-20", "ACC'2", 3, 1, "1234567.50", "0", 1},
+            {7, "2025-02-20", "ACC'2", 3, 2, "0", "1234567.50", 1},
+            {8, "2025-04-01", "REV-1", 4, 1, "10.25", "0", 0},
+            {9, "2025-04-01", "REV-1", 4, 2, "0", "10.25", 1},
         };
         server::EmbeddedSession utility(folder.path(), server::DatabaseId::Utility);
         const auto add = utility.prepare(
-            "INSERT INTO GLJRecord (ExcelRow, JournalDate, JournalID, Seq, Line, Account, Fund, Department, "
-            "Project, Debit, Credit, StatusMark) VALUES (?, ?, ?, ?, ?, '4100-00', '110', 'D450', '24-101', ?, "
-            "?, ?)");
+            "INSERT INTO GLJRecord (ExcelRow, JournalDate, JournalID, Seq, Line, Debit, Credit, StatusMark, "
+            "Account, Fund, Department, Project) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '4100-00', '110', 'D450', "
+            "'24-101')");
         for (const auto& r : records)
-            add->execute({r.row, r.date, r.journal, r.seq, r.line, money(r.debit), money(r.credit), r.active});
+            add->execute(
+                {r.row, r.date, r.journal, r.seq, r.line, money(r.debit), money(r.credit), r.active});
         ASSERT_TRUE(common::StartUp("sqlite:" + folder.path().string(), folder.path().string()));
         recordUtilityCalls(embedded);
         open();
@@ -107,22 +113,27 @@ protected:
     }
     // The rows of a statement, each row's values joined by '|'.
     std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
+        const db::RecordSet rs =
+            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
         std::vector<std::string> out;
         for (std::size_t r = 0; r < rs.rowCount(); ++r) {
             std::string line;
-            for (std::size_t c = 0; c < rs.fieldCount(); ++c) line += (c ? "|" : "") + rs.value(r, c).toString();
+            for (std::size_t c = 0; c < rs.fieldCount(); ++c)
+                line += (c ? "|" : "") + rs.value(r, c).toString();
             out.push_back(line);
         }
         return out;
     }
 
     // The server's own count and sums of the listed records (r) of codes (c) that `where` keeps.
-    void expectServerSums(const std::string& where, std::int64_t count, const char* debits, const char* credits) {
+    void expectServerSums(const std::string& where, std::int64_t count, const char* debits,
+                          const char* credits) {
         const db::RecordSet rs =
             server::EmbeddedSession(folder.path(), server::DatabaseId::Utility)
-                .query("SELECT COUNT(*), SUM(r.Debit), SUM(r.Credit) FROM GLJRecord r JOIN JournalCode c ON "
-                       "c.JournalID = r.JournalID" + where);
+                .query(
+                    "SELECT COUNT(*), SUM(r.Debit), SUM(r.Credit) FROM GLJRecord r JOIN JournalCode c ON "
+                    "c.JournalID = r.JournalID" +
+                    where);
         EXPECT_EQ(rs.value(0, 0).integer(), count);
         EXPECT_EQ(summed(rs.value(0, 1)), db::Decimal::parse(debits).rescaled(4));
         EXPECT_EQ(summed(rs.value(0, 2)), db::Decimal::parse(credits).rescaled(4));
@@ -132,7 +143,8 @@ protected:
     static std::vector<std::string> shown(ui::DataGrid* grid, int column) {
         std::vector<std::string> out;
         const QAbstractItemModel* m = grid->view()->model();
-        for (int r = 0; r < m->rowCount(); ++r) out.push_back(m->index(r, column).data().toString().toStdString());
+        for (int r = 0; r < m->rowCount(); ++r)
+            out.push_back(m->index(r, column).data().toString().toStdString());
         return out;
     }
     std::vector<std::string> shownTotals() const {
@@ -162,8 +174,9 @@ protected:
     }
     static void clickHeader(ui::DataGrid* grid, int column) {
         QHeaderView* h = grid->view()->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, {},
+            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     }
     // Opens the drop list and clicks the entry whose first column reads `text`.
     static void choose(ui::DropDown* combo, const QString& text) {

@@ -57,9 +57,11 @@ TEST_F(GLWindow, LoadsTheFiveSourcesInOrderAndShowsWhatTheServerHolds) {
         for (const std::string& row : serverRows(sql)) keys.push_back(row.substr(0, row.find('|')));
         return keys;
     };
-    EXPECT_EQ(shown(window->GLJGrid, 1), serverColumn("SELECT ExcelRow FROM VW_GLJ_Download ORDER BY [JournalDate] ASC"));
+    EXPECT_EQ(shown(window->GLJGrid, 1),
+              serverColumn("SELECT ExcelRow FROM VW_GLJ_Download ORDER BY [JournalDate] ASC"));
     EXPECT_EQ(shown(window->GLJGrid, 2).front(), "01/10/2025");
-    EXPECT_EQ(shown(window->GLJCodeList, 2), serverColumn("SELECT JournalID FROM GLJ_CodeLookup ORDER BY [CODE] ASC"));
+    EXPECT_EQ(shown(window->GLJCodeList, 2),
+              serverColumn("SELECT JournalID FROM GLJ_CodeLookup ORDER BY [CODE] ASC"));
     EXPECT_EQ(shown(window->GLJCodeList, 1), (std::vector<std::string>{"ACC", "ACC", "ADJ", "APA", "REV"}));
     // The totals of every listed record, as the server sums them.
     expectServerSums("", 8, "1234727.75", "1234727.75");
@@ -74,31 +76,23 @@ TEST_F(GLWindow, LoadsTheFiveSourcesInOrderAndShowsWhatTheServerHolds) {
 
     EXPECT_EQ(window->GLJGrid->rowSelection(), ui::RowSelection::One);
     EXPECT_EQ(window->GLJCodeList->rowSelection(), ui::RowSelection::One);
-    for (QCheckBox* box : {window->ChkMultiSel01, window->ChkTotals, window->OptBaseSort, window->OptCodeSort})
+    for (QCheckBox* box :
+         {window->ChkMultiSel01, window->ChkTotals, window->OptBaseSort, window->OptCodeSort})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
 }
 
 TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
-    const char* buttons[] = {"Close",
-                             "Set Selected",
-                             "Refresh",
-                             "Set Selected",
-                             "Refresh ",
-                             "Exclude APA",
-                             "Include APA",
-                             "Create Solomon Batch From Selected Records ",
-                             "UnSet Selected",
-                             "UnSet Selected",
-                             "Set All Records",
-                             "Set All Records",
-                             "UnSet All",
-                             "UnSet All "};
-    QGroupBox* frameOf[] = {window->ControlFrame, window->BtnFrame1, window->BtnFrame1, window->Frame1,
-                            window->Frame1,       window->ControlFrame, window->ControlFrame, window->BtnFrame1,
-                            window->BtnFrame1,    window->Frame1,       window->BtnFrame1,    window->Frame1,
-                            window->BtnFrame1,    window->Frame1};
+    const char* buttons[] = {
+        "Close",          "Set Selected",   "Refresh",         "Set Selected",
+        "Refresh ",       "Exclude APA",    "Include APA",     "Create Solomon Batch From Selected Records ",
+        "UnSet Selected", "UnSet Selected", "Set All Records", "Set All Records",
+        "UnSet All",      "UnSet All "};
+    QGroupBox* frameOf[] = {
+        window->ControlFrame, window->BtnFrame1,    window->BtnFrame1, window->Frame1,    window->Frame1,
+        window->ControlFrame, window->ControlFrame, window->BtnFrame1, window->BtnFrame1, window->Frame1,
+        window->BtnFrame1,    window->Frame1,       window->BtnFrame1, window->Frame1};
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(withoutMnemonic(window->CmdBtn[i]->text()), buttons[i]) << i;
         EXPECT_EQ(window->CmdBtn[i]->objectName(), QString("CmdBtn(%1)").arg(i));
@@ -123,11 +117,11 @@ TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
     }
     EXPECT_EQ(window->GLJGrid->caption(), "GL Global Journal Entry Transactions");
     EXPECT_EQ(window->GLJCodeList->caption(), "GL Journal ID Code Listing");
-    const std::vector<std::string> recordCaptions = {"Active ", "Excel Row", "Journal Date", "Journal ID",
-                                                     "Seq",     "Line",      "Account",      "Fund",
-                                                     "Department", "Project", "Debit",       "Credit"};
-    const std::vector<std::string> codeCaptions = {"Active ", "Code", "Journal ID", "CSI", "Vendor ID", "Debit",
-                                                   "Credit"};
+    const std::vector<std::string> recordCaptions = {"Active ",    "Excel Row", "Journal Date", "Journal ID",
+                                                     "Seq",        "Line",      "Account",      "Fund",
+                                                     "Department", "Project",   "Debit",        "Credit"};
+    const std::vector<std::string> codeCaptions = {"Active ",   "Code",  "Journal ID", "CSI",
+                                                   "Vendor ID", "Debit", "Credit"};
     const auto captions = [](const QAbstractItemModel* m) {
         std::vector<std::string> out;
         for (int c = 0; c < m->columnCount(); ++c)
@@ -136,7 +130,8 @@ TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
     };
     EXPECT_EQ(captions(window->GLJGrid->view()->model()), recordCaptions);
     EXPECT_EQ(captions(window->GLJCodeList->view()->model()), codeCaptions);
-    EXPECT_EQ(captions(window->CSICombo->listView()->model()), (std::vector<std::string>{"CSI_Code", "Description"}));
+    EXPECT_EQ(captions(window->CSICombo->listView()->model()),
+              (std::vector<std::string>{"CSI_Code", "Description"}));
     EXPECT_EQ(captions(window->VendorCombo->listView()->model()),
               (std::vector<std::string>{"Vendor ID", "Vendor Name"}));
     const std::pair<ui::DataControl*, const char*> sources[] = {{window->GLData, "GLData"},
@@ -152,7 +147,8 @@ TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
     EXPECT_EQ(accessibleName(window->GLJCodeList->view()), "GL Journal ID Code Listing");
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()) continue;
-        EXPECT_FALSE(accessibleName(w).isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        EXPECT_FALSE(accessibleName(w).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
 }
 
@@ -172,7 +168,8 @@ TEST_F(GLWindow, SortsByTheClickedFieldInTheDirectionOfTheNextReading) {
     click(window->OptCodeSort);
     clickHeader(window->GLJCodeList, 2);
     EXPECT_EQ(sent(), requery("ORDER BY [ExcelRow] DESC", "ORDER BY [JournalID] DESC"));
-    EXPECT_EQ(shown(window->GLJCodeList, 2), (std::vector<std::string>{"REV-1", "APA-1", "ACC-1", "ACC'2", "  "}));
+    EXPECT_EQ(shown(window->GLJCodeList, 2),
+              (std::vector<std::string>{"REV-1", "APA-1", "ACC-1", "ACC'2", "  "}));
     // Both grids start again at their first row.
     EXPECT_EQ(currentCode(), "REV-1");
     EXPECT_EQ(window->GLJGrid->row(), 0);
@@ -198,7 +195,8 @@ TEST_F(GLWindow, SortsByTheClickedFieldInTheDirectionOfTheNextReading) {
 TEST_F(GLWindow, TotalsOfAllOrOfTheSelectedRecordsAreTheServersSums) {
     sent();
     click(window->ChkTotals);
-    EXPECT_EQ(sent(), requery("ORDER BY [JournalDate] ASC", "ORDER BY [CODE] ASC", "SELECT * FROM VW_GLJStats_Selected"));
+    EXPECT_EQ(sent(), requery("ORDER BY [JournalDate] ASC", "ORDER BY [CODE] ASC",
+                              "SELECT * FROM VW_GLJStats_Selected"));
     // Selected: active records of active codes.
     expectServerSums(" WHERE r.StatusMark = 1 AND c.ActiveStatus = 1", 3, "1234617.50", "1234567.50");
     EXPECT_EQ(shownTotals(), (std::vector<std::string>{"3", "$1,234,617.5", "$1,234,567.5"}));
@@ -251,7 +249,8 @@ TEST_F(GLWindow, AFailedReadingShowsTheServersTextAndKeepsWhatWasShown) {
 
     click(window->CmdBtn[2]);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].prompt.contains("VW_GLJVendorList")) << dialogs.boxes[0].prompt.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].prompt.contains("VW_GLJVendorList"))
+        << dialogs.boxes[0].prompt.toStdString();
     EXPECT_EQ(dialogs.boxes[0].title, "Refresh");
     EXPECT_FALSE(dialogs.busy);
     // Nothing was handed over: the grids show what they showed.
@@ -325,14 +324,31 @@ TEST_F(GLWindow, AWindowThatCouldNotReadOpensEmptyAndItsRefreshTriesAgain) {
 TEST_F(GLWindow, TabFollowsTheLayoutAndAltReachesTheButtons) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const std::vector<QWidget*> expected = {
-        window->GLJGrid->view(), window->CmdBtn[10], window->CmdBtn[12],   window->CmdBtn[1],
-        window->CmdBtn[8],       window->CmdBtn[2],  window->OptBaseSort,  window->CmdBtn[7],
-        window->GLJCodeList->view(), window->CmdBtn[11], window->CmdBtn[13], window->CmdBtn[3],
-        window->CmdBtn[9],       window->CmdBtn[4],  window->OptCodeSort,  window->CSICombo->editor(),
-        window->VendorCombo->editor(), window->ChkMultiSel01, window->ChkTotals, window->txtTransactions,
-        window->txtDebits,       window->txtCredits, window->CmdBtn[6],    window->CmdBtn[5],
-        window->CmdBtn[0]};
+    const std::vector<QWidget*> expected = {window->GLJGrid->view(),
+                                            window->CmdBtn[10],
+                                            window->CmdBtn[12],
+                                            window->CmdBtn[1],
+                                            window->CmdBtn[8],
+                                            window->CmdBtn[2],
+                                            window->OptBaseSort,
+                                            window->CmdBtn[7],
+                                            window->GLJCodeList->view(),
+                                            window->CmdBtn[11],
+                                            window->CmdBtn[13],
+                                            window->CmdBtn[3],
+                                            window->CmdBtn[9],
+                                            window->CmdBtn[4],
+                                            window->OptCodeSort,
+                                            window->CSICombo->editor(),
+                                            window->VendorCombo->editor(),
+                                            window->ChkMultiSel01,
+                                            window->ChkTotals,
+                                            window->txtTransactions,
+                                            window->txtDebits,
+                                            window->txtCredits,
+                                            window->CmdBtn[6],
+                                            window->CmdBtn[5],
+                                            window->CmdBtn[0]};
     window->GLJGrid->setFocus();
     std::vector<QWidget*> visited;
     QStringList names;
