@@ -132,8 +132,6 @@ frmGLProcessor::frmGLProcessor(QWidget* parent)
     connectHandlers();
 }
 
-frmGLProcessor::~frmGLProcessor() = default;
-
 void frmGLProcessor::buildControls() {
     BtnFrame1 = ui::frame(this, QString(), "BtnFrame1");
     Frame1 = ui::frame(this, QString(), "Frame1");
@@ -326,6 +324,11 @@ void frmGLProcessor::arrangeControls() {
 }
 
 void frmGLProcessor::setAppearance() {
+    for (ui::DataGrid* grid : {GLJGrid, GLJCodeList}) {
+        grid->view()->installEventFilter(this);
+        grid->view()->setAccessibleDescription(
+            "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
+    }
     for (QLineEdit* box : {txtTransactions, txtDebits, txtCredits}) {
         QPalette p = box->palette();
         p.setColor(QPalette::Base, QColor(255, 224, 192));
@@ -361,6 +364,11 @@ void frmGLProcessor::connectHandlers() {
             [this](int c) { ui::guarded("Sort", [this, c] { HeadClick(true, c); }); });
     connect(GLJCodeList, &ui::DataGrid::headerClicked, this,
             [this](int c) { ui::guarded("Sort", [this, c] { HeadClick(false, c); }); });
+    for (ui::DataGrid* grid : {GLJGrid, GLJCodeList}) {
+        grid->view()->installEventFilter(this);
+        grid->view()->setAccessibleDescription(
+            "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
+    }
     for (QLineEdit* box : {txtTransactions, txtDebits, txtCredits})
         connect(box, &QLineEdit::textChanged, this, [this, box] { FormatTotal(box); });
     for (const Assignment* a : {&csi_, &vendor_}) {
@@ -499,6 +507,21 @@ void frmGLProcessor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool frmGLProcessor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers().testFlag(Qt::ControlModifier)) {
+            for (ui::DataGrid* grid : {GLJGrid, GLJCodeList}) {
+                if (watched != grid->view()) continue;
+                emit grid->headerClicked(std::max(grid->view()->currentIndex().column(), 0));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmGLProcessor::closeEvent(QCloseEvent* event) {

@@ -30,7 +30,6 @@ class frmGLProcessor : public QDialog {
     Q_OBJECT
 public:
     explicit frmGLProcessor(QWidget* parent = nullptr);
-    ~frmGLProcessor() override;
 
     // Centres the window, starts from the values at load and reads the five sources. A failure
     // of the reading passes to the caller and leaves the window attached, empty and usable.
@@ -84,6 +83,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+Enter in a grid sorts by the column of its current cell, as a click on its heading.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What a drop list assigns to codes, and how.

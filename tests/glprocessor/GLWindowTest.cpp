@@ -186,6 +186,12 @@ TEST_F(GLWindow, SortsByTheClickedFieldInTheDirectionOfTheNextReading) {
     EXPECT_EQ(handovers, 10);
     EXPECT_EQ(shown(window->GLJGrid, 1).front(), "2");
 
+    // From the keyboard: Ctrl+Enter sorts by the current cell's column.
+    window->GLJCodeList->view()->setFocus();
+    QTest::keyClick(window->GLJCodeList->view(), Qt::Key_Right);
+    QTest::keyClick(window->GLJCodeList->view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sent(), requery("ORDER BY [ExcelRow] ASC", "ORDER BY [Code] DESC"));
+
     // Other modes run nothing.
     window->RefreshGLData(2);
     EXPECT_TRUE(sent().empty());
