@@ -11,6 +11,8 @@
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
