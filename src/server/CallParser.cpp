@@ -92,6 +92,10 @@ std::optional<Call> parseCall(std::string_view sql) {
         if (t.kind == Kind::Text) {
             call.args.emplace_back(t.value);
             ++i;
+        } else if (t.kind == Kind::Punct && t.source == "?") {
+            call.markers.push_back(call.args.size());
+            call.args.emplace_back();
+            ++i;
         } else {
             bool negative = false;
             std::size_t at = i;

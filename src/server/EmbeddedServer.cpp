@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace server {
 
@@ -44,6 +45,26 @@ public:
 private:
     // The connection is closed with sqlite3_close_v2, which waits for this statement's end.
     db::sqlite::Statement statement_;
+};
+
+class EmbeddedPreparedCall final : public db::PreparedStatement {
+public:
+    EmbeddedPreparedCall(Call call, std::function<long long(const Call&)> run)
+        : call_(std::move(call)), run_(std::move(run)) {}
+
+    long long execute(const std::vector<db::Value>& values) override {
+        if (values.size() != call_.markers.size())
+            throw db::Error("Procedure " + call_.name + ": the call has " +
+                            std::to_string(call_.markers.size()) + " parameter markers; " +
+                            std::to_string(values.size()) + " values were given.");
+        Call bound = call_;
+        for (std::size_t i = 0; i < values.size(); ++i) bound.args[call_.markers[i]] = values[i];
+        return run_(bound);
+    }
+
+private:
+    Call call_;
+    std::function<long long(const Call&)> run_;
 };
 
 }  // namespace
@@ -94,8 +115,9 @@ long long EmbeddedSession::execute(std::string_view sql) {
 
 std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view sql) {
     ensureReady();
-    if (const auto call = parseCall(sql))
-        throw db::Error("Procedure " + call->name + " is called with its arguments, not prepared.");
+    if (auto call = parseCall(sql))
+        return std::make_unique<EmbeddedPreparedCall>(std::move(*call),
+                                                      [this](const Call& c) { return runCall(c).changed; });
     std::string_view rest;
     const std::string text = translate(sql, id_);
     db::sqlite::Statement statement = connection_.prepare(text, &rest);
@@ -153,7 +175,12 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
 
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
     ensureReady();
-    if (const auto call = parseCall(sql)) return runCall(*call);
+    if (const auto call = parseCall(sql)) {
+        if (!call->markers.empty())
+            throw db::Error("Procedure " + call->name +
+                            ": a call with ? arguments runs prepared, with their values.");
+        return runCall(*call);
+    }
     std::vector<db::Value> values;
     const std::string text = translate(sql, id_, &values);
     if (!values.empty()) return runPrepared(text, values);

@@ -27,7 +27,8 @@ public:
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
     // One statement, translated and planned once; each run binds its values, steps and resets.
-    // A procedure call is not prepared: it runs with its literal arguments.
+    // A procedure call takes the values of its ? arguments at each run, and runs on this session,
+    // which must outlive it.
     std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override;
     void setQueryTimeout(int seconds) override;
 

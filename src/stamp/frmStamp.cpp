@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
+#include "glprocessor/frmGLProcessor.h"
 #include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
@@ -72,7 +73,12 @@ constexpr std::array<Opener, 4> kOpeners = {
         status.Load();
         status.exec();
     },
-    nullptr,  // "GL Processing": frmGLProcessor
+    [](QWidget& owner) {
+        frmGLProcessor journal(&owner);
+        // A window that could not read its lists still opens: its Refresh tries again.
+        ui::guarded("GL Processing", [&journal] { journal.Load(); });
+        journal.exec();
+    },
 };
 
 Opener openerOf(int button) {
