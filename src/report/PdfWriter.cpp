@@ -12,6 +12,9 @@ constexpr int kPages = 2;
 constexpr int kRegularFont = 3;
 constexpr int kBoldFont = 4;
 constexpr int kInfo = 5;
+// zlib's fastest level: page contents are text, which it squeezes nearly as well as its default
+// level at a fraction of the time.
+constexpr int kCompression = 1;
 
 // A number as PDF writes it: fixed, at most two decimals.
 void put(QByteArray& out, qreal value) {
@@ -130,7 +133,7 @@ void PdfWriter::fail(const QString& reason) const {
 
 void PdfWriter::addPage(const PrintedPage& page) {
     // qCompress puts the length in four bytes before the zlib stream that PDF reads.
-    const QByteArray stream = qCompress(content(page)).mid(4);
+    const QByteArray stream = qCompress(content(page), kCompression).mid(4);
     const int contents = beginObject();
     write("<< /Length " + QByteArray::number(stream.size()) + " /Filter /FlateDecode >>\nstream\n");
     write(stream);
@@ -139,8 +142,9 @@ void PdfWriter::addPage(const PrintedPage& page) {
     QByteArray box;
     put(box, page.sheet.width());
     put(box, page.sheet.height());
-    write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> " +
-          "/Contents " + QByteArray::number(contents) + " 0 R >>\nendobj\n");
+    write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box +
+          "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> " + "/Contents " +
+          QByteArray::number(contents) + " 0 R >>\nendobj\n");
 }
 
 void PdfWriter::finish() {
@@ -156,8 +160,8 @@ void PdfWriter::finish() {
     for (std::size_t i = 1; i < offsets_.size(); ++i)
         table += QByteArray::number(offsets_[i]).rightJustified(10, '0') + " 00000 n \n";
     write(table);
-    write("trailer\n<< /Size " + QByteArray::number(offsets_.size()) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
-          QByteArray::number(xref) + "\n%%EOF\n");
+    write("trailer\n<< /Size " + QByteArray::number(offsets_.size()) +
+          " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
     if (!file_.commit()) fail(file_.errorString());
 }
 

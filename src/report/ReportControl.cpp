@@ -33,9 +33,10 @@ bool ReportControl::logOnServer(const QString&, const QString&, const QString& d
     const QString reads =
         QString::fromStdString(db::findAttribute(database_().connect(), "Database").value_or(std::string()));
     loggedOn_ = database.compare(reads, Qt::CaseInsensitive) == 0;
-    logOnRefusal_ = loggedOn_ ? QString()
-                              : QStringLiteral("The report cannot log on to the database \"%1\": it reads %2.")
-                                    .arg(database, reads);
+    logOnRefusal_ = loggedOn_
+                        ? QString()
+                        : QStringLiteral("The report cannot log on to the database \"%1\": it reads %2.")
+                              .arg(database, reads);
     return loggedOn_;
 }
 
@@ -55,8 +56,9 @@ void ReportControl::setAction(int action) {
     if (action != 1) return;
     if (file_.isEmpty()) throw std::runtime_error("No report file is set.");
     if (!loggedOn_)
-        throw std::runtime_error(logOnRefusal_.isEmpty() ? std::string("The report has not logged on to a server.")
-                                                         : logOnRefusal_.toStdString());
+        throw std::runtime_error(logOnRefusal_.isEmpty()
+                                     ? std::string("The report has not logged on to a server.")
+                                     : logOnRefusal_.toStdString());
     if (destination_ != 0)
         throw std::runtime_error("Reports go to the preview window (destination 0), not to destination " +
                                  std::to_string(destination_) + ".");
@@ -65,8 +67,9 @@ void ReportControl::setAction(int action) {
         const ui::BusyPointer busy;
         document = openReport(file_, parameters_, database_(), QDateTime::currentDateTime());
     }
-    ui::PrintPreview preview(*document, window_,
-                             windowState_ == 2 ? ui::PrintPreview::Size::Maximised : ui::PrintPreview::Size::Normal);
+    ui::PrintPreview preview(
+        *document, window_,
+        windowState_ == 2 ? ui::PrintPreview::Size::Maximised : ui::PrintPreview::Size::Normal);
     preview.setObjectName(QStringLiteral("ReportPreview"));
     if (windowState_ == 1) preview.setWindowState(preview.windowState() | Qt::WindowMinimized);
     preview.exec();

@@ -32,8 +32,9 @@ QString shown(const Parameter& p, const QString& value, const QString& file) {
     if (p.choices.empty()) return value;
     QStringList allowed;
     for (const auto& [choice, text] : p.choices) {
-        const bool same = p.kind == Parameter::Kind::Number ? choice.toLongLong() == value.trimmed().toLongLong()
-                                                             : choice == value;
+        const bool same = p.kind == Parameter::Kind::Number
+                              ? choice.toLongLong() == value.trimmed().toLongLong()
+                              : choice == value;
         if (same) return text;
         allowed << choice;
     }
@@ -54,7 +55,7 @@ std::string sourceStatement(const ReportDefinition& definition, const ParameterV
             refuse(QStringLiteral("%1 of report file %2 is not set.").arg(named(p), definition.file));
         statement += p.index == 0 ? " " : ",";
         statement += p.kind == Parameter::Kind::Number ? wholeNumber(p, value->second)
-                                                        : db::quoteText(value->second.toStdString());
+                                                       : db::quoteText(value->second.toStdString());
         shown(p, value->second, definition.file);
     }
     return statement;

@@ -3,7 +3,6 @@
 #include "report/PagePainting.h"
 #include "report/PdfWriter.h"
 
-
 #include <algorithm>
 
 namespace report {
@@ -51,8 +50,9 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
     for (const Column& c : d_.columns) {
         const std::size_t field = fieldOf(c.field, c.line);
         if (c.sum && !numeric(data_.rows.field(field).type))
-            failAt(d_.file, c.line, QStringLiteral("the column \"%1\" adds up %2, which holds no amounts")
-                                        .arg(c.caption, c.field));
+            failAt(d_.file, c.line,
+                   QStringLiteral("the column \"%1\" adds up %2, which holds no amounts")
+                       .arg(c.caption, c.field));
         const qreal width = c.width * PageGeometry::character();
         columns_.push_back({field, x, width});
         x += width;
@@ -85,7 +85,8 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
 
 std::size_t ReportDocument::fieldOf(const QString& name, int line) const {
     const auto field = data_.rows.findField(name.toStdString());
-    if (!field) failAt(d_.file, line, QStringLiteral("the rows of %1 have no field \"%2\"").arg(d_.source, name));
+    if (!field)
+        failAt(d_.file, line, QStringLiteral("the rows of %1 have no field \"%2\"").arg(d_.source, name));
     return *field;
 }
 
@@ -100,10 +101,9 @@ ReportDocument::Bound ReportDocument::bind(const Template& t, bool fields) const
             const auto special = std::find_if(std::begin(specials), std::end(specials), [&](const auto& s) {
                 return part.text.compare(QLatin1String(s.first), Qt::CaseInsensitive) == 0;
             });
-            const auto parameter =
-                std::find_if(d_.parameters.begin(), d_.parameters.end(), [&](const Parameter& p) {
-                    return p.name.compare(part.text, Qt::CaseInsensitive) == 0;
-                });
+            const auto parameter = std::find_if(
+                d_.parameters.begin(), d_.parameters.end(),
+                [&](const Parameter& p) { return p.name.compare(part.text, Qt::CaseInsensitive) == 0; });
             if (special != std::end(specials)) {
                 slot.kind = special->second;
             } else if (parameter != d_.parameters.end()) {
@@ -128,12 +128,14 @@ QString ReportDocument::expand(const Bound& b, const Context& c) const {
             case Slot::Kind::Literal: out += s.text; break;
             case Slot::Kind::Field:
                 if (c.row < data_.rows.rowCount())
-                    out += ui::formatCell(data_.rows, c.row, s.index, s.pattern.value_or(ui::Pattern::General),
-                                          locale_);
+                    out += ui::formatCell(data_.rows, c.row, s.index,
+                                          s.pattern.value_or(ui::Pattern::General), locale_);
                 break;
             case Slot::Kind::Parameter: out += data_.shownParameters[s.index]; break;
             case Slot::Kind::Count: out += locale_.toString(static_cast<qulonglong>(c.count)); break;
-            case Slot::Kind::Groups: out += locale_.toString(static_cast<qulonglong>(body_->groupCount())); break;
+            case Slot::Kind::Groups:
+                out += locale_.toString(static_cast<qulonglong>(body_->groupCount()));
+                break;
             case Slot::Kind::RunDate: out += runAt_.toString(QStringLiteral("MM/dd/yyyy")); break;
             case Slot::Kind::RunTime: out += runAt_.toString(QStringLiteral("HH:mm")); break;
             case Slot::Kind::Page: out += QString::number(c.page + 1); break;
@@ -177,8 +179,8 @@ void ReportDocument::cutPages() {
     }
 }
 
-PrintedPage::Text ReportDocument::placed(const QString& text, qreal left, qreal width, Qt::Alignment alignment,
-                                         const TextStyle& style, int line) const {
+PrintedPage::Text ReportDocument::placed(const QString& text, qreal left, qreal width,
+                                         Qt::Alignment alignment, const TextStyle& style, int line) const {
     const QString shown = fitted(text, width - 2 * kPadding, style);
     const qreal used = textWidth(shown, style);
     qreal x = left + kPadding;
@@ -197,12 +199,13 @@ PrintedPage ReportDocument::page(int index) const {
     const QRectF& content = geometry_.content();
     const int footer = geometry_.footerLine();
     const Context here{0, 0, index};
-    p.lines.push_back({PrintedPage::Kind::Footer,
-                       {placed(expand(footerLeft_, here), content.left(), content.width(), Qt::AlignLeft, kBody,
-                               footer),
-                        placed(expand(footerRight_, here), content.left(), content.width(), Qt::AlignRight, kBody,
-                               footer)}});
-    p.rules.push_back({QLineF(content.left(), geometry_.top(footer), content.right(), geometry_.top(footer)), 0.5});
+    p.lines.push_back(
+        {PrintedPage::Kind::Footer,
+         {placed(expand(footerLeft_, here), content.left(), content.width(), Qt::AlignLeft, kBody, footer),
+          placed(expand(footerRight_, here), content.left(), content.width(), Qt::AlignRight, kBody,
+                 footer)}});
+    p.rules.push_back(
+        {QLineF(content.left(), geometry_.top(footer), content.right(), geometry_.top(footer)), 0.5});
     return p;
 }
 
@@ -212,12 +215,12 @@ void ReportDocument::addHeader(PrintedPage& p, int index, int captionLine) const
     p.lines.push_back({PrintedPage::Kind::Title,
                        {placed(title_, content.left(), content.width(), Qt::AlignLeft, kTitle, 1)}});
     p.lines.push_back({PrintedPage::Kind::Subtitle,
-                       {placed(expand(subtitle_, here), content.left(), content.width(), Qt::AlignLeft, kSubtitle,
-                               PageGeometry::subtitleLine())}});
+                       {placed(expand(subtitle_, here), content.left(), content.width(), Qt::AlignLeft,
+                               kSubtitle, PageGeometry::subtitleLine())}});
     if (d_.heading)
         p.lines.push_back({PrintedPage::Kind::Heading,
-                           {placed(expand(heading_, here), content.left(), content.width(), Qt::AlignLeft, kBody,
-                                   PageGeometry::headingLine())}});
+                           {placed(expand(heading_, here), content.left(), content.width(), Qt::AlignLeft,
+                                   kBody, PageGeometry::headingLine())}});
     if (index == 0 && d_.chart) addChart(p, geometry_.captionLine());
     PrintedPage::Line captions{PrintedPage::Kind::Captions, {}};
     const int line = captionLine;
@@ -233,9 +236,12 @@ void ReportDocument::addChart(PrintedPage& p, int line) const {
     const db::RecordSet& figures = *data_.figures;
     const qreal left = geometry_.content().left();
     const qreal character = PageGeometry::character();
-    p.lines.push_back({PrintedPage::Kind::Chart, {placed(d_.chart->title, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+    p.lines.push_back(
+        {PrintedPage::Kind::Chart,
+         {placed(d_.chart->title, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
     double longest = 0;
-    for (std::size_t i = 0; i < figures.fieldCount(); ++i) longest = std::max(longest, asDouble(figures, 0, i));
+    for (std::size_t i = 0; i < figures.fieldCount(); ++i)
+        longest = std::max(longest, asDouble(figures, 0, i));
     const qreal barLeft = left + (kChartLabel + kChartNumber + 1) * character;
     const qreal barRoom = std::min(kChartBar * character, geometry_.content().right() - barLeft);
     for (std::size_t i = 0; i < figures.fieldCount(); ++i) {
@@ -246,13 +252,14 @@ void ReportDocument::addChart(PrintedPage& p, int line) const {
                                    ? locale_.toString(static_cast<qlonglong>(figures.integer(0, i)))
                                    : ui::formatCell(figures, 0, i, ui::Pattern::General, locale_);
         p.lines.push_back({PrintedPage::Kind::Bar,
-                           {placed(QString::fromStdString(figures.field(i).name), left, kChartLabel * character,
-                                   Qt::AlignLeft, kBody, line),
+                           {placed(QString::fromStdString(figures.field(i).name), left,
+                                   kChartLabel * character, Qt::AlignLeft, kBody, line),
                             placed(number, left + kChartLabel * character, kChartNumber * character,
                                    Qt::AlignRight, kBody, line)},
                            share});
         if (share > 0)
-            p.fills.push_back({QRectF(barLeft, geometry_.top(line) + 2, barRoom * share, kLineHeight - 4), kBarColour});
+            p.fills.push_back(
+                {QRectF(barLeft, geometry_.top(line) + 2, barRoom * share, kLineHeight - 4), kBarColour});
     }
 }
 
@@ -271,17 +278,17 @@ void ReportDocument::addBody(PrintedPage& p, int index, int line) const {
                 QString text = expand(groupHeader_, group);
                 if (l.kind == BodyStream::Kind::ContinuedHeader) text += QStringLiteral(" (continued)");
                 // A header may be longer than the table is wide.
-                p.lines.push_back({PrintedPage::Kind::Group,
-                                   {placed(text, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+                p.lines.push_back(
+                    {PrintedPage::Kind::Group,
+                     {placed(text, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
                 break;
             }
             case BodyStream::Kind::Detail: {
                 PrintedPage::Line detail{PrintedPage::Kind::Detail, {}};
                 for (std::size_t i = 0; i < columns_.size(); ++i)
-                    detail.texts.push_back(placed(ui::formatCell(data_.rows, l.row, columns_[i].field,
-                                                                 d_.columns[i].pattern, locale_),
-                                                  columns_[i].left, columns_[i].width, d_.columns[i].alignment,
-                                                  kBody, line));
+                    detail.texts.push_back(placed(
+                        ui::formatCell(data_.rows, l.row, columns_[i].field, d_.columns[i].pattern, locale_),
+                        columns_[i].left, columns_[i].width, d_.columns[i].alignment, kBody, line));
                 p.lines.push_back(std::move(detail));
                 // Every other row shaded, so that the eye keeps to a row across the page.
                 if ((l.row - first) % 2 == 1)
@@ -298,11 +305,12 @@ void ReportDocument::addBody(PrintedPage& p, int index, int line) const {
             case BodyStream::Kind::Blank: p.lines.push_back({PrintedPage::Kind::Blank, {}}); break;
             case BodyStream::Kind::Empty:
                 p.lines.push_back(
-                    {PrintedPage::Kind::Empty, {placed(d_.empty, left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
+                    {PrintedPage::Kind::Empty,
+                     {placed(d_.empty, left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
                 break;
             case BodyStream::Kind::Total:
-                addSums(p, PrintedPage::Kind::Total, line,
-                        expand(totals_, {0, data_.rows.rowCount(), index}), totalSums_);
+                addSums(p, PrintedPage::Kind::Total, line, expand(totals_, {0, data_.rows.rowCount(), index}),
+                        totalSums_);
                 break;
         }
         ++line;
@@ -322,10 +330,11 @@ void ReportDocument::addSums(PrintedPage& p, PrintedPage::Kind kind, int line, c
     const qreal above = geometry_.top(line) + 0.5;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (!d_.columns[i].sum) continue;
-        sumLine.texts.push_back(placed(ui::formatValue(sums[i], d_.columns[i].pattern, locale_), columns_[i].left,
-                                       columns_[i].width, d_.columns[i].alignment, kBold, line));
-        p.rules.push_back({QLineF(columns_[i].left + kPadding, above, columns_[i].left + columns_[i].width - kPadding,
-                                  above),
+        sumLine.texts.push_back(placed(ui::formatValue(sums[i], d_.columns[i].pattern, locale_),
+                                       columns_[i].left, columns_[i].width, d_.columns[i].alignment, kBold,
+                                       line));
+        p.rules.push_back({QLineF(columns_[i].left + kPadding, above,
+                                  columns_[i].left + columns_[i].width - kPadding, above),
                            kind == PrintedPage::Kind::Total ? 1.0 : 0.5});
     }
     p.lines.push_back(std::move(sumLine));

@@ -52,9 +52,8 @@ private:
     ReportDefinition d_;
     std::map<QString, int> given_;
     std::map<int, Parameter> parameters_;
-    QPageSize::PageSizeId paper_ = QLocale().measurementSystem() == QLocale::ImperialUSSystem
-                                       ? QPageSize::Letter
-                                       : QPageSize::A4;
+    QPageSize::PageSizeId paper_ =
+        QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
 };
 
@@ -70,7 +69,8 @@ ReportDefinition Parser::parse(const QString& text) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) continue;
         const qsizetype colon = line.indexOf(u':');
-        if (colon <= 0) fail(QStringLiteral("a line is a keyword, a colon and a value: %1").arg(quoted(line)));
+        if (colon <= 0)
+            fail(QStringLiteral("a line is a keyword, a colon and a value: %1").arg(quoted(line)));
         take(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
     finish();
@@ -141,7 +141,8 @@ QStringList Parser::parts(const QString& value, qsizetype least, qsizetype most,
 
 void Parser::once(const QString& keyword) {
     const auto [it, fresh] = given_.emplace(keyword, line_);
-    if (!fresh) fail(QStringLiteral("%1 is given a second time (first on line %2)").arg(keyword).arg(it->second));
+    if (!fresh)
+        fail(QStringLiteral("%1 is given a second time (first on line %2)").arg(keyword).arg(it->second));
 }
 
 Template Parser::text(const QString& value) const {
@@ -167,7 +168,8 @@ Template Parser::text(const QString& value) const {
             try {
                 p.pattern = ui::patternNamed(inside.mid(colon + 1).trimmed());
             } catch (const std::invalid_argument&) {
-                fail(QStringLiteral("unknown format %1 in {%2}").arg(quoted(inside.mid(colon + 1).trimmed()), inside));
+                fail(QStringLiteral("unknown format %1 in {%2}")
+                         .arg(quoted(inside.mid(colon + 1).trimmed()), inside));
             }
         }
         t.parts.push_back(p);
@@ -179,7 +181,8 @@ Template Parser::text(const QString& value) const {
 int Parser::number(const QString& text, const char* what) const {
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok || n < 0) fail(QStringLiteral("%1 must be a whole number, not %2").arg(QLatin1String(what), quoted(text)));
+    if (!ok || n < 0)
+        fail(QStringLiteral("%1 must be a whole number, not %2").arg(QLatin1String(what), quoted(text)));
     return n;
 }
 
@@ -194,7 +197,8 @@ void Parser::source(const QString& value) {
         d_.sourceKind = ReportDefinition::SourceKind::View;
     else
         fail(QStringLiteral("a source is \"procedure NAME\" or \"view NAME\", not %1").arg(quoted(value)));
-    if (!db::isObjectName(name.toStdString())) fail(QStringLiteral("%1 is not the name of a server object").arg(quoted(name)));
+    if (!db::isObjectName(name.toStdString()))
+        fail(QStringLiteral("%1 is not the name of a server object").arg(quoted(name)));
     d_.source = name;
     d_.sourceLine = line_;
 }
@@ -215,7 +219,9 @@ void Parser::parameter(const QString& value) {
         fail(QStringLiteral("a parameter is a number or a text, not %1").arg(quoted(p[2])));
     for (const auto& [index, other] : parameters_) {
         if (index == parameter.index)
-            fail(QStringLiteral("parameter %1 is given a second time (first on line %2)").arg(index).arg(other.line));
+            fail(QStringLiteral("parameter %1 is given a second time (first on line %2)")
+                     .arg(index)
+                     .arg(other.line));
         if (other.name.compare(parameter.name, Qt::CaseInsensitive) == 0)
             fail(QStringLiteral("two parameters are named %1").arg(quoted(parameter.name)));
     }
@@ -281,7 +287,8 @@ void Parser::footer(const QString& value) {
 void Parser::chart(const QString& value) {
     once(QStringLiteral("chart"));
     const QStringList p = parts(value, 2, 2, "VIEW | TITLE");
-    if (!db::isObjectName(p[0].toStdString())) fail(QStringLiteral("%1 is not the name of a view").arg(quoted(p[0])));
+    if (!db::isObjectName(p[0].toStdString()))
+        fail(QStringLiteral("%1 is not the name of a view").arg(quoted(p[0])));
     d_.chart = Chart{p[0], p[1], line_};
 }
 
@@ -290,14 +297,16 @@ void Parser::checkNames(const Template& t, const QString& where, const QStringLi
         if (p.placeholder && !allowed.contains(p.text, Qt::CaseInsensitive))
             failAt(file_, t.line,
                    QStringLiteral("%1 cannot show {%2}; it may show %3")
-                       .arg(where, p.text, allowed.isEmpty() ? QStringLiteral("no placeholder")
-                                                             : "{" + allowed.join(QStringLiteral("}, {")) + "}"));
+                       .arg(where, p.text,
+                            allowed.isEmpty() ? QStringLiteral("no placeholder")
+                                              : "{" + allowed.join(QStringLiteral("}, {")) + "}"));
 }
 
 void Parser::finish() {
     const auto missing = [this](const char* what) {
-        throw std::runtime_error(
-            QStringLiteral("Report file %1: the report has no %2.").arg(file_, QLatin1String(what)).toStdString());
+        throw std::runtime_error(QStringLiteral("Report file %1: the report has no %2.")
+                                     .arg(file_, QLatin1String(what))
+                                     .toStdString());
     };
     if (!given_.count(QStringLiteral("title"))) missing("Title");
     if (!given_.count(QStringLiteral("source"))) missing("Source");
@@ -305,7 +314,8 @@ void Parser::finish() {
     int expected = 0;
     for (auto& [index, parameter] : parameters_) {
         if (index != expected)
-            failAt(file_, parameter.line, QStringLiteral("parameter %1 comes before parameter %2").arg(index).arg(expected));
+            failAt(file_, parameter.line,
+                   QStringLiteral("parameter %1 comes before parameter %2").arg(index).arg(expected));
         d_.parameters.push_back(parameter);
         ++expected;
     }
@@ -317,7 +327,8 @@ void Parser::finish() {
     checkNames(d_.title, QStringLiteral("the title"), titleNames);
     checkNames(d_.subtitle, QStringLiteral("the subtitle"), titleNames);
     checkNames(d_.totals, QStringLiteral("the totals"), {QStringLiteral("Count"), QStringLiteral("Groups")});
-    const QStringList footerNames = {kRunNames[0], kRunNames[1], QStringLiteral("Page"), QStringLiteral("Pages")};
+    const QStringList footerNames = {kRunNames[0], kRunNames[1], QStringLiteral("Page"),
+                                     QStringLiteral("Pages")};
     checkNames(d_.footerLeft, QStringLiteral("the footer"), footerNames);
     checkNames(d_.footerRight, QStringLiteral("the footer"), footerNames);
 
@@ -338,7 +349,8 @@ void Parser::finish() {
 }  // namespace
 
 void failAt(const QString& file, int line, const QString& why) {
-    throw std::runtime_error(QStringLiteral("Report file %1, line %2: %3.").arg(file).arg(line).arg(why).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Report file %1, line %2: %3.").arg(file).arg(line).arg(why).toStdString());
 }
 
 ReportDefinition parseReport(const QString& text, const QString& file) {
@@ -348,8 +360,9 @@ ReportDefinition parseReport(const QString& text, const QString& file) {
 ReportDefinition readReportFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open the report file %1: %2.").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot open the report file %1: %2.")
+                                     .arg(path, file.errorString())
+                                     .toStdString());
     return parseReport(QString::fromUtf8(file.readAll()), path);
 }
 

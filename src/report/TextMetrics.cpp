@@ -6,6 +6,7 @@
 namespace report {
 namespace {
 
+// clang-format off
 // Advance widths in thousandths of the font size, by Windows-1252 code from 0x20 to 0xFF, from
 // Adobe's metrics of Helvetica and Helvetica-Bold; 0 where the code page has no character.
 constexpr std::array<std::uint16_t, 224> kRegular = {
@@ -47,6 +48,7 @@ constexpr std::array<char16_t, 32> kHighCodes = {
     u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
     0,        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178'};
+// clang-format on
 
 unsigned char winAnsi(QChar c) {
     const char16_t u = c.unicode();

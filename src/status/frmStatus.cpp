@@ -341,17 +341,18 @@ void frmStatus::PrintVarianceReport() {
         CrystalReport1->setDestination(0);
         CrystalReport1->setAction(1);
     } catch (const std::exception& e) {
-        ui::inform(QString::fromUtf8(e.what()) + " Error While Attempting a Variance Report Print Job", QString());
+        ui::inform(QString::fromUtf8(e.what()) + " Error While Attempting a Variance Report Print Job",
+                   QString());
     }
 }
 
 // The log-on of every report; its result is not looked at.
 void frmStatus::LogOnReportServer() {
     const common::Globals& g = common::globals();
-    CrystalReport1->logOnServer("pdssql.dll", QString::fromStdString(g.ServerName),
-                                QString::fromUtf8(common::UtilityDbName.data(),
-                                                  static_cast<qsizetype>(common::UtilityDbName.size())),
-                                QString::fromStdString(g.UserId), QString::fromStdString(g.UserPassword));
+    CrystalReport1->logOnServer(
+        "pdssql.dll", QString::fromStdString(g.ServerName),
+        QString::fromUtf8(common::UtilityDbName.data(), static_cast<qsizetype>(common::UtilityDbName.size())),
+        QString::fromStdString(g.UserId), QString::fromStdString(g.UserPassword));
 }
 
 void frmStatus::keyPressEvent(QKeyEvent* event) {

@@ -111,13 +111,17 @@ int printReport(const std::vector<std::string_view>& args) {
         std::cerr << "bovanel-db: INDEX is a menu item from 0 to 7\n";
         return 2;
     }
-    const QString batch = args.size() == 4 ? QString::fromUtf8(args[2].data(), static_cast<qsizetype>(args[2].size())) : QString();
+    const QString batch = args.size() == 4
+                              ? QString::fromUtf8(args[2].data(), static_cast<qsizetype>(args[2].size()))
+                              : QString();
     if ((index == 5 || index == 6) && batch.trimmed().isEmpty()) {
         std::cerr << "bovanel-db: reports 5 and 6 need the id of a batch\n";
         return 2;
     }
     if (index != 5 && index != 6 && args.size() == 4) return usage();
-    const char* file = index <= 4 ? "APDistReport01.rpt" : index <= 6 ? "APDistReport02.rpt" : "APDistReport03.rpt";
+    const char* file = index <= 4   ? "APDistReport01.rpt"
+                       : index <= 6 ? "APDistReport02.rpt"
+                                    : "APDistReport03.rpt";
     report::ParameterValues parameters;
     if (index <= 4) parameters[0] = QString::number(index);
     if (index == 5 || index == 6) parameters = {{0, QString::number(index - 5)}, {1, batch}};

@@ -61,9 +61,9 @@ TEST_P(GoldenReport, ShowsItsReferencePagesAndTheServersTotal) {
     ASSERT_EQ(document->pageCount(), c.pages);
 
     const report::PrintedPage last = document->page(c.pages - 1);
-    const auto total = std::find_if(last.lines.begin(), last.lines.end(), [](const report::PrintedPage::Line& l) {
-        return l.kind == report::PrintedPage::Kind::Total;
-    });
+    const auto total = std::find_if(
+        last.lines.begin(), last.lines.end(),
+        [](const report::PrintedPage::Line& l) { return l.kind == report::PrintedPage::Kind::Total; });
     ASSERT_NE(total, last.lines.end());
     EXPECT_EQ(total->texts.back().text, ui::formatValue(serverSum(c.serverSum), ui::Pattern::Currency));
 

@@ -26,8 +26,8 @@ protected:
         return "shown";
     }
     void logOn(const char* database = "VESK_UTIL") {
-        control.logOnServer("pdssql.dll", "sqlite:" + QString::fromStdString(folder.path().string()), database,
-                            "clerk", "s3cret!");
+        control.logOnServer("pdssql.dll", "sqlite:" + QString::fromStdString(folder.path().string()),
+                            database, "clerk", "s3cret!");
     }
 
     ScriptedDialogs dialogs;
@@ -87,10 +87,11 @@ TEST_F(Control, AResetJobLacksEveryStepOfTheJobBefore) {
     logOn("HALVERN");
     EXPECT_EQ(run(), "The report cannot log on to the database \"HALVERN\": it reads VESK_UTIL.");
     logOn();
-    EXPECT_EQ(run(), "Parameter 0 (Selection) of report file " + reportFile("APDistReport01.rpt").toStdString() +
-                         " is not set.");
+    EXPECT_EQ(run(), "Parameter 0 (Selection) of report file " +
+                         reportFile("APDistReport01.rpt").toStdString() + " is not set.");
     control.setStoredProcParam(1, "000101");
-    EXPECT_EQ(run(), "Report file " + reportFile("APDistReport01.rpt").toStdString() + " has no parameter 1.");
+    EXPECT_EQ(run(),
+              "Report file " + reportFile("APDistReport01.rpt").toStdString() + " has no parameter 1.");
 
     control.reset();
     control.setReportFileName(reportFile("APDistReport01.rpt"));

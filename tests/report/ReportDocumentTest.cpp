@@ -33,7 +33,8 @@ db::RecordSet rows(std::size_t count, std::size_t per) {
 
 db::RecordSet figures(std::vector<std::pair<std::string, Value>> values) {
     std::vector<db::Field> fields;
-    for (const auto& [name, v] : values) fields.push_back({name, v.isNull() ? db::Type::Integer : v.type(), 0});
+    for (const auto& [name, v] : values)
+        fields.push_back({name, v.isNull() ? db::Type::Integer : v.type(), 0});
     db::RecordSetBuilder b(fields);
     for (std::size_t i = 0; i < values.size(); ++i) b.append(i, values[i].second);
     if (!values.empty()) b.endRow();
@@ -42,12 +43,13 @@ db::RecordSet figures(std::vector<std::pair<std::string, Value>> values) {
 
 std::unique_ptr<report::ReportDocument> document(const QString& text, db::RecordSet data,
                                                  std::optional<db::RecordSet> chart = std::nullopt) {
-    return std::make_unique<report::ReportDocument>(report::parseReport(text, "t.rpt"),
-                                                    report::ReportData{std::move(data), std::move(chart), {}, {}},
-                                                    QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
+    return std::make_unique<report::ReportDocument>(
+        report::parseReport(text, "t.rpt"), report::ReportData{std::move(data), std::move(chart), {}, {}},
+        QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
 }
 
-std::string refusal(const QString& text, db::RecordSet data, std::optional<db::RecordSet> chart = std::nullopt) {
+std::string refusal(const QString& text, db::RecordSet data,
+                    std::optional<db::RecordSet> chart = std::nullopt) {
     try {
         document(text, std::move(data), std::move(chart));
     } catch (const std::runtime_error& e) {
@@ -68,7 +70,8 @@ private:
 }  // namespace
 
 TEST_F(Report, FieldsTheRowsLackAreNamedWithTheLineThatWantsThem) {
-    const QString columns = "Column: Row | Row | 8 | | right\nColumn: Amount | Amount | 15 | Currency | right | sum\n";
+    const QString columns =
+        "Column: Row | Row | 8 | | right\nColumn: Amount | Amount | 15 | Currency | right | sum\n";
     struct Case {
         QString text;
         std::string message;
@@ -77,13 +80,15 @@ TEST_F(Report, FieldsTheRowsLackAreNamedWithTheLineThatWantsThem) {
         {kHead + "Column: Name | Nme | 8 | | left\n", "line 5: the rows of SPBV_Test have no field \"Nme\"."},
         {kHead + "Column: Vendor | Vendor | 8 | | left | sum\n",
          "line 5: the column \"Vendor\" adds up Vendor, which holds no amounts."},
-        {kHead + "Group: Vendr | {Vendor} | {Count}\n" + columns, "line 5: the rows of SPBV_Test have no field \"Vendr\"."},
+        {kHead + "Group: Vendr | {Vendor} | {Count}\n" + columns,
+         "line 5: the rows of SPBV_Test have no field \"Vendr\"."},
         {kHead + "Group: Vendor | {Vendor} of {Region} | {Count}\n" + columns,
          "line 5: the rows of SPBV_Test have no field \"Region\"."},
         {kHead + "Heading: First vendor {Vendor:Currency}, {Nobody}\n" + columns,
          "line 5: the rows of SPBV_Test have no field \"Nobody\"."},
     };
-    for (const Case& c : cases) EXPECT_EQ(refusal(c.text, rows(3, 2)), "Report file t.rpt, " + c.message) << c.message;
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(c.text, rows(3, 2)), "Report file t.rpt, " + c.message) << c.message;
 
     const QString chart = kHead + "Chart: VW_Figures | Figures\n" + columns;
     EXPECT_EQ(refusal(chart, rows(3, 2), figures({})),
@@ -100,7 +105,8 @@ TEST_F(Report, ParametersReachTheSourceAsNumbersAndQuotedTexts) {
     const report::ReportDefinition d = report::parseReport(
         QString(kHead).replace("Source: procedure SPBV_Test", "Source: procedure SPBV_Batch") +
             "Parameter: 0 | Selection | number\nParameter: 1 | Batch | text\n"
-            "Choice: Selection | 0 | All\nChoice: Selection | 1 | Without CSI code\nColumn: Row | Row | 8 | | right\n",
+            "Choice: Selection | 0 | All\nChoice: Selection | 1 | Without CSI code\nColumn: Row | Row | 8 | "
+            "| right\n",
         "b.rpt");
     const auto statement = [&](const report::ParameterValues& values) {
         try {
@@ -115,7 +121,8 @@ TEST_F(Report, ParametersReachTheSourceAsNumbersAndQuotedTexts) {
     EXPECT_EQ(statement({{0, "1"}, {1, "x"}, {2, "y"}}), "refused: Report file b.rpt has no parameter 2.");
     EXPECT_EQ(statement({{0, "1; DROP TABLE APDist"}, {1, "x"}}),
               "refused: Parameter 0 (Selection) must be a whole number, not \"1; DROP TABLE APDist\".");
-    EXPECT_EQ(statement({{0, "7"}, {1, "x"}}), "refused: Parameter 0 (Selection) is \"7\"; report file b.rpt takes 0, 1.");
+    EXPECT_EQ(statement({{0, "7"}, {1, "x"}}),
+              "refused: Parameter 0 (Selection) is \"7\"; report file b.rpt takes 0, 1.");
 }
 
 // A report of 100,000 rows: every row once and in order over the pages, each vendor's subtotal
@@ -143,8 +150,9 @@ TEST_F(Report, ALongReportCarriesEveryRowAndItsSumsOverItsPages) {
                 const std::size_t first = (next - 1) / per * per;
                 long long cents = 0;
                 for (std::size_t r = first; r < next; ++r) cents += static_cast<long long>(r);
-                ASSERT_EQ(l.texts[0].text.toStdString(),
-                          QString("Total V%1, rows: %2").arg(100000 + first / per).arg(next - first).toStdString());
+                ASSERT_EQ(
+                    l.texts[0].text.toStdString(),
+                    QString("Total V%1, rows: %2").arg(100000 + first / per).arg(next - first).toStdString());
                 ASSERT_EQ(l.texts[1].text.toStdString(),
                           us.toCurrencyString(static_cast<double>(cents) / 100, "$", 2).toStdString());
             }
@@ -161,10 +169,12 @@ TEST_F(Report, ALongReportCarriesEveryRowAndItsSumsOverItsPages) {
 // The screen and the printer show the page's texts where the PDF has them, none wider than
 // Helvetica sets it, over the chart's bars.
 TEST_F(Report, PaintingShowsEachTextWhereThePageHasIt) {
-    const auto doc = document(kHead + "Chart: VW_Figures | Where they stand\nGroup: Vendor | Vendor {Vendor} | {Count}\n"
-                                      "Column: Row | Row | 10 | | right\n"
-                                      "Column: Amount | Amount | 15 | Currency | right | sum\n",
-                              rows(5, 2), figures({{"Open", Value(4)}, {"Shut", Value(1)}, {"None", Value(0)}}));
+    const auto doc =
+        document(kHead +
+                     "Chart: VW_Figures | Where they stand\nGroup: Vendor | Vendor {Vendor} | {Count}\n"
+                     "Column: Row | Row | 10 | | right\n"
+                     "Column: Amount | Amount | 15 | Currency | right | sum\n",
+                 rows(5, 2), figures({{"Open", Value(4)}, {"Shut", Value(1)}, {"None", Value(0)}}));
     const PrintedPage page = doc->page(0);
     const auto sheet = fixtures::paint(*doc, 0);
     std::vector<PrintedPage::Text> texts;
@@ -182,11 +192,13 @@ TEST_F(Report, PaintingShowsEachTextWhereThePageHasIt) {
         EXPECT_LE(drawn.width, report::textWidth(t.text, t.style) + 0.01);
         EXPECT_EQ(drawn.bold, t.style.face == report::Face::Bold);
     }
-    const auto bars = std::count_if(sheet->fills.begin(), sheet->fills.end(),
-                                    [](const PaintRecorder::Fill& f) { return f.color == QColor(70, 110, 160); });
+    const auto bars =
+        std::count_if(sheet->fills.begin(), sheet->fills.end(),
+                      [](const PaintRecorder::Fill& f) { return f.color == QColor(70, 110, 160); });
     EXPECT_EQ(bars, 2);
     EXPECT_TRUE(report::describePage(page).startsWith(
         "Title     Vendors\nSubtitle  \nChart     Where they stand\nBar       Open | 4 | 100%\n"
-        "Bar       Shut | 1 | 25%\nBar       None | 0 | 0%\nColumns   Row | Amount\nGroup     Vendor V100000\n"))
+        "Bar       Shut | 1 | 25%\nBar       None | 0 | 0%\nColumns   Row | Amount\nGroup     Vendor "
+        "V100000\n"))
         << report::describePage(page).toStdString();
 }

@@ -69,12 +69,15 @@ TEST(ReportFile, AMalformedFileIsRefusedNamingTheFileAndTheLine) {
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(refusal(head + c.text + "\n" + column), std::string("Report file test.rpt, ") + c.message) << c.text;
+        EXPECT_EQ(refusal(head + c.text + "\n" + column), std::string("Report file test.rpt, ") + c.message)
+            << c.text;
 
     EXPECT_EQ(refusal("Title: Test\nSource: table APDist\n" + column),
-              "Report file test.rpt, line 2: a source is \"procedure NAME\" or \"view NAME\", not \"table APDist\".");
-    EXPECT_EQ(refusal("Title: Test\nSource: procedure SPBV_X; DROP TABLE APDist\n" + column),
-              "Report file test.rpt, line 2: \"SPBV_X; DROP TABLE APDist\" is not the name of a server object.");
+              "Report file test.rpt, line 2: a source is \"procedure NAME\" or \"view NAME\", not \"table "
+              "APDist\".");
+    EXPECT_EQ(
+        refusal("Title: Test\nSource: procedure SPBV_X; DROP TABLE APDist\n" + column),
+        "Report file test.rpt, line 2: \"SPBV_X; DROP TABLE APDist\" is not the name of a server object.");
     EXPECT_EQ(refusal("Title: Test\nSource: view VW_X\nParameter: 0 | A | text\n" + column),
               "Report file test.rpt, line 2: a view takes no parameters; use a procedure.");
     EXPECT_EQ(refusal("Source: view VW_X\n" + column), "Report file test.rpt: the report has no Title.");
@@ -88,7 +91,8 @@ TEST(ReportFile, AMissingFileIsRefusedNamingIt) {
         report::readReportFile(path);
         ADD_FAILURE() << "read";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "Cannot open the report file " + path.toStdString() + ": No such file or directory.");
+        EXPECT_EQ(e.what(),
+                  "Cannot open the report file " + path.toStdString() + ": No such file or directory.");
     }
 }
 

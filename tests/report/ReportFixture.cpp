@@ -68,9 +68,11 @@ const BatchLine kBatchLines[] = {
 
 ReportFixture::ReportFixture() : previous_(QLocale()) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    exec(DatabaseId::Halvern, "INSERT INTO Project (Project, PrjDescr) VALUES ('24-101', 'North Wing'), "
-                              "('24-102', 'Boiler Plant')");
-    const char* vendors[][3] = {{"AP1", "10001", "Atlas Glass"}, {"AP2", "10002", "Birch Lumber"},
+    exec(DatabaseId::Halvern,
+         "INSERT INTO Project (Project, PrjDescr) VALUES ('24-101', 'North Wing'), "
+         "('24-102', 'Boiler Plant')");
+    const char* vendors[][3] = {{"AP1", "10001", "Atlas Glass"},
+                                {"AP2", "10002", "Birch Lumber"},
                                 {"AP3", "10003", "Cobalt Electric"}};
     for (const auto& v : vendors) {
         addVendor(v[1], v[2]);
@@ -78,14 +80,17 @@ ReportFixture::ReportFixture() : previous_(QLocale()) {
     }
     for (const Record& r : kRecords)
         exec(DatabaseId::Utility,
-             "INSERT INTO APDist (RecordID, Vendor, Name, Voucher, Invoice, Clean_Invoice, AcctgDate, Project, PO, "
+             "INSERT INTO APDist (RecordID, Vendor, Name, Voucher, Invoice, Clean_Invoice, AcctgDate, "
+             "Project, PO, "
              "Item, Descr, SumAmount, Match_LVL, Mark, Batch_Id) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-             {r.id, r.vendor, r.name, r.voucher, r.invoice, r.invoice, r.date, r.project, r.po, r.item, r.descr,
-              money(r.amount), r.match, r.mark, r.batch ? db::Value(r.batch) : db::Value()});
+             {r.id, r.vendor, r.name, r.voucher, r.invoice, r.invoice, r.date, r.project, r.po, r.item,
+              r.descr, money(r.amount), r.match, r.mark, r.batch ? db::Value(r.batch) : db::Value()});
     for (const Record& r : kRecords) {
         if (r.id == 3) continue;  // not linked
-        const bool closed = std::find(std::begin(kClosedGroups), std::end(kClosedGroups), r.id) != std::end(kClosedGroups);
-        exec(DatabaseId::Utility, "INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status) VALUES (?,?,?,?)",
+        const bool closed =
+            std::find(std::begin(kClosedGroups), std::end(kClosedGroups), r.id) != std::end(kClosedGroups);
+        exec(DatabaseId::Utility,
+             "INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status) VALUES (?,?,?,?)",
              {r.id, r.invoice, std::string("1000") + r.vendor[2], closed ? "C" : "O"});
     }
     for (const Item& i : kItems) {
@@ -94,8 +99,8 @@ ReportFixture::ReportFixture() : previous_(QLocale()) {
         exec(DatabaseId::Arveline,
              "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, project, amount, tr_comment, "
              "vendor_num, tr_id02, User1) VALUES ('202505', 'AP', ?, ?, ?, ?, ?, ?, ?, ?)",
-             {batch, i.detail, i.project, money(i.amount), i.comment, std::string("1000") + r.vendor[2], r.invoice,
-              i.stamp ? db::Value(i.stamp) : db::Value()});
+             {batch, i.detail, i.project, money(i.amount), i.comment, std::string("1000") + r.vendor[2],
+              r.invoice, i.stamp ? db::Value(i.stamp) : db::Value()});
         exec(DatabaseId::Utility,
              "INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden) "
              "VALUES ('202505', 'AP', ?, ?, ?, ?)",
@@ -103,7 +108,8 @@ ReportFixture::ReportFixture() : previous_(QLocale()) {
     }
     for (const BatchLine& l : kBatchLines)
         exec(DatabaseId::Utility,
-             "INSERT INTO AutoBatchDetail (Batch_Id, LineNbr, Project, Account, PO, Vendor, Invoice, Item, Quantity, "
+             "INSERT INTO AutoBatchDetail (Batch_Id, LineNbr, Project, Account, PO, Vendor, Invoice, Item, "
+             "Quantity, "
              "Amount, CSI_Code, Descr) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
              {l.batch, l.line, l.project, l.account, l.po, l.vendor, l.invoice, l.item,
               db::Decimal::parse(l.quantity).rescaled(2), money(l.amount), l.csi, l.descr});
@@ -112,11 +118,13 @@ ReportFixture::ReportFixture() : previous_(QLocale()) {
         exec(DatabaseId::Utility,
              "INSERT INTO AutoBatchDetail (Batch_Id, LineNbr, Project, Account, Amount, CSI_Code, Descr) "
              "VALUES ('000103', ?, ?, '6100-00', ?, '03 30 00', ?)",
-             {n, n <= 30 ? "24-101" : "24-102", db::Decimal::money(n * 100000), "GL journal JE-" + std::to_string(n)});
+             {n, n <= 30 ? "24-101" : "24-102", db::Decimal::money(n * 100000),
+              "GL journal JE-" + std::to_string(n)});
     exec(DatabaseId::Utility,
          "INSERT INTO AutoBatch (Batch_Id, Kind, Descr, CreatedOn, Status, Details, Total) "
          "SELECT Batch_Id, CASE Batch_Id WHEN '000101' THEN 'PO' WHEN '000102' THEN 'EIS' ELSE 'GLJ' END, "
-         "CASE Batch_Id WHEN '000101' THEN 'PO charge entry from AP' WHEN '000102' THEN 'EIS charge entry from AP' "
+         "CASE Batch_Id WHEN '000101' THEN 'PO charge entry from AP' WHEN '000102' THEN 'EIS charge entry "
+         "from AP' "
          "ELSE 'GL journal charge entry' END, "
          "CASE Batch_Id WHEN '000101' THEN '2025-04-20 14:00:00' WHEN '000102' THEN '2025-05-20 14:00:00' "
          "ELSE '2025-06-20 14:00:00' END, "

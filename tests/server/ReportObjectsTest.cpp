@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "BatchFixture.h"
 
 namespace {
 
@@ -6,20 +6,10 @@ namespace {
 // item line stamped and marked, a check request stamped (its group closed), a PO record whose
 // group is not stamped yet, and a record not linked; Solomon agrees with the first in amount, has
 // another amount for the second and no voucher for the others.
-class ReportObjects : public ServerFixture {
+class ReportObjects : public Batches {
 protected:
     void SetUp() override {
-        po = groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "60.00", ""},
-                      {"202401", "AP", "1", 2, "24-101", "10001", "INV-1", "40.00", ""}},
-                     "100.00", "PO-1");
-        eis = groupOf({{"202401", "AP", "2", 1, "24-101", "10001", "INV-2", "30.00", ""}}, "30.00", "PO-1",
-                      "EQ-7");
-        check = groupOf({{"202401", "AP", "3", 1, "24-102", "10001", "INV-3", "5.00", ""}}, "5.00");
-        exec(server::DatabaseId::Utility,
-             "INSERT INTO POCommitment (PO, Project, CSI_Code, Committed) VALUES ('PO-1', '24-101', '03 30 "
-             "00', 1200000)");
-        utility().execute("SPBV_GroupStamp 0,'202401'");
-        later = groupOf({{"202401", "AP", "4", 1, "24-101", "10001", "INV-4", "1.00", ""}}, "1.00", "PO-2");
+        Batches::SetUp();
         loose = addApRecord({"AP1", "24-101", "INV-9", "2.00"});
         addSolomonInvoice("10001", "INV-1", "202401", {{"24-101", "100.00"}});
         addSolomonInvoice("10001", "INV-2", "202401", {{"24-101", "31.00"}});
@@ -32,13 +22,12 @@ protected:
         const db::RecordSet rs = utility().openRecordSet("SPBV_APDistReport " + std::to_string(n));
         std::vector<std::string> out;
         for (std::size_t r = 0; r < rs.rowCount(); ++r)
-            out.push_back(rs.value(r, "RecordID").toString() + "|" + rs.value(r, "MatchText").toString() + "|" +
-                          rs.value(r, "Stage").toString());
+            out.push_back(rs.value(r, "RecordID").toString() + "|" + rs.value(r, "MatchText").toString() +
+                          "|" + rs.value(r, "Stage").toString());
         return out;
     }
-    std::string id(std::int64_t n) { return std::to_string(n); }
 
-    std::int64_t po = 0, eis = 0, check = 0, later = 0, loose = 0;
+    std::int64_t loose = 0;
 };
 
 }  // namespace
@@ -75,10 +64,12 @@ TEST_F(ReportObjects, ABatchsLinesComeWithTheBatchWhateverTheBlanksAroundItsId) 
                           rs.value(r, "Amount").toString());
         return out;
     };
-    EXPECT_EQ(lines("SPBV_AutoBatchDetailReport 0,' 000001 '"), std::vector<std::string>{"PO|1|24-101|03 30 00|100.0000"});
+    EXPECT_EQ(lines("SPBV_AutoBatchDetailReport 0,' 000001 '"),
+              std::vector<std::string>{"PO|1|24-101|03 30 00|100.0000"});
     EXPECT_TRUE(lines("SPBV_AutoBatchDetailReport 1,'000001'").empty());
     exec(server::DatabaseId::Utility, "UPDATE AutoBatchDetail SET CSI_Code = 'None'");
-    EXPECT_EQ(lines("SPBV_AutoBatchDetailReport 1,'000001'"), std::vector<std::string>{"PO|1|24-101|None|100.0000"});
+    EXPECT_EQ(lines("SPBV_AutoBatchDetailReport 1,'000001'"),
+              std::vector<std::string>{"PO|1|24-101|None|100.0000"});
 
     // With no line to show, the report still learns the fields it would show.
     exec(server::DatabaseId::Utility, "UPDATE AutoBatchDetail SET CSI_Code = '03 30 00'");
@@ -103,8 +94,9 @@ TEST_F(ReportObjects, TheVarianceReportFollowsTheGroupWindow) {
     };
     EXPECT_EQ(listed(), (std::vector<std::string>{id(over) + "|1|*|10.0000|17.0000|-7.0000|1.0000",
                                                   id(over) + "|2||7.0000|17.0000|-7.0000|1.0000"}));
-    EXPECT_EQ(rows(utility(), "SELECT DISTINCT RecordID FROM VW_GroupStampReady WHERE Status = 'Over Threshold'"),
-              std::vector<std::string>{id(over)});
+    EXPECT_EQ(
+        rows(utility(), "SELECT DISTINCT RecordID FROM VW_GroupStampReady WHERE Status = 'Over Threshold'"),
+        std::vector<std::string>{id(over)});
     utility().execute("SPBV_SwitchGroupItems 2," + id(over) + ",'202401|AP|5|2'");
     EXPECT_TRUE(listed().empty());
 }

@@ -33,7 +33,8 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Box kNoBatch{"Please select a valid batch number for report, use the drop box below...", "Batch ID Invalid"};
+const Box kNoBatch{"Please select a valid batch number for report, use the drop box below...",
+                   "Batch ID Invalid"};
 const std::string kChart = "SELECT * FROM VW_APDistStatus";
 
 // clang-format off
@@ -138,12 +139,13 @@ TEST_F(StatusReports, AFaultyReportFileGivesTheBoxOfItsMethod) {
     broken.close();
     EXPECT_FALSE(print(7));
 
-    expectBoxes({{"Cannot open the report file " + reportPath("APDistReport01.rpt") +
-                      ": No such file or directory. Error While Attempting a Print Job",
-                  ""},
-                 {"Report file " + reportPath("APDistReport03.rpt") +
-                      ", line 2: unknown keyword \"sort\". Error While Attempting a Variance Report Print Job",
-                  ""}});
+    expectBoxes(
+        {{"Cannot open the report file " + reportPath("APDistReport01.rpt") +
+              ": No such file or directory. Error While Attempting a Print Job",
+          ""},
+         {"Report file " + reportPath("APDistReport03.rpt") +
+              ", line 2: unknown keyword \"sort\". Error While Attempting a Variance Report Print Job",
+          ""}});
     for (const ScriptedDialogs::Box& box : dialogs.boxes) EXPECT_FALSE(box.prompt.contains("s3cret"));
     EXPECT_TRUE(sentOnDatabase().empty());
     EXPECT_FALSE(dialogs.busy);
@@ -155,7 +157,7 @@ TEST_F(StatusReports, TwoReportsInARowEachHaveTheirOwnParameters) {
     EXPECT_TRUE(print(5));
     EXPECT_TRUE(print(1));
     EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{"SPBV_AutoBatchDetailReport 0,'000101'",
-                                                           "SPBV_APDistReport 1", kChart}));
+                                                          "SPBV_APDistReport 1", kChart}));
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 

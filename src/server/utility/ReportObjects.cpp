@@ -11,7 +11,8 @@ using db::Value;
 
 // Where each AP record stands, in the words a clerk uses. Figures of open groups come from
 // VW_GroupFigures, so that the report and the group window count alike.
-constexpr const char* kApDistColumns = R"(SELECT a.RecordID, a.Vendor, IFNULL(mv.AP_VendorName, 'Vendor not on file') AS VendorName,
+constexpr const char* kApDistColumns =
+    R"(SELECT a.RecordID, a.Vendor, IFNULL(mv.AP_VendorName, 'Vendor not on file') AS VendorName,
        a.Voucher, a.Invoice, a.AcctgDate, a.Project, a.PO, a.Item, a.Descr,
        CASE a.Match_LVL WHEN 3 THEN 'Agrees' WHEN 2 THEN 'Amount differs' WHEN 1 THEN 'Not on project'
                         ELSE 'No voucher' END AS MatchText,
@@ -56,8 +57,8 @@ db::RecordSet batchDetailReport(ProcedureContext& c, const std::vector<Value>& a
   FROM AutoBatch b
   JOIN AutoBatchDetail d ON d.Batch_Id = b.Batch_Id
   LEFT JOIN HALVERN.Project p ON p.Project = d.Project
- WHERE b.Batch_Id = ?1)" + withoutCsi +
-                       " ORDER BY d.Project, d.LineNbr",
+ WHERE b.Batch_Id = ?1)" +
+                       withoutCsi + " ORDER BY d.Project, d.LineNbr",
                    {id});
 }
 
