@@ -26,10 +26,10 @@ std::string wholeNumber(const Parameter& p, const QString& value) {
     return std::to_string(trimmed.toLongLong());
 }
 
-// The text a page shows for the value: its choice's, else the value itself. A parameter with
-// choices takes no other value.
+// The text a page shows for the value: its choice's, else the value without blanks around it. A
+// parameter with choices takes no other value.
 QString shown(const Parameter& p, const QString& value, const QString& file) {
-    if (p.choices.empty()) return value;
+    if (p.choices.empty()) return value.trimmed();
     QStringList allowed;
     for (const auto& [choice, text] : p.choices) {
         const bool same = p.kind == Parameter::Kind::Number

@@ -21,7 +21,8 @@ struct ReportData {
     db::RecordSet rows;
     std::optional<db::RecordSet> figures;
     std::vector<QString> parameters;  // by index, as given
-    // The text a page shows for each parameter: its choice's text, else its value.
+    // The text a page shows for each parameter: its choice's text, else its value without blanks
+    // around it.
     std::vector<QString> shownParameters;
 };
 

@@ -69,9 +69,9 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
     for (std::size_t i = 0; i < columns_.size(); ++i)
         totalSums_.push_back(d_.columns[i].sum ? sum(i, 0, data_.rows.rowCount()) : db::Value());
     if (d_.chart) {
-        const db::RecordSet& figures = *data_.figures;
-        if (figures.rowCount() == 0)
+        if (!data_.figures || data_.figures->rowCount() == 0)
             failAt(d_.file, d_.chart->line, QStringLiteral("%1 gives no row of figures").arg(d_.chart->view));
+        const db::RecordSet& figures = *data_.figures;
         for (std::size_t i = 0; i < figures.fieldCount(); ++i)
             if (!numeric(figures.field(i).type) || figures.isNull(0, i))
                 failAt(d_.file, d_.chart->line,

@@ -3,6 +3,7 @@
 // window into PDF files.
 #include "db/Error.h"
 #include "report/ReportDocument.h"
+#include "report/ReportText.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
@@ -10,11 +11,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +29,8 @@ constexpr const char* kUsage =
     "       bovanel-db query FOLDER DATABASE \"STATEMENT\"\n"
     "       bovanel-db report FOLDER INDEX [BATCH] OUT.pdf\n"
     "DATABASE is HALVERN, ARVELINE or VESK_UTIL. INDEX is the item of the status window's\n"
-    "\"Status Reports\" menu, 0 to 7; 5 and 6 print the details of batch BATCH.\n";
+    "\"Status Reports\" menu, 0 to 7; 5 and 6 print the details of batch BATCH. An OUT ending\n"
+    "in .txt gets the pages as text, one line per printed line.\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -131,7 +135,15 @@ int printReport(const std::vector<std::string_view>& args) {
     const auto document =
         report::openReport(QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(file),
                            parameters, *utility, QDateTime::currentDateTime());
-    document->writePdf(out, {});
+    if (out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        QSaveFile text(out);
+        if (!text.open(QIODevice::WriteOnly) || text.write(report::describePages(*document).toUtf8()) < 0 ||
+            !text.commit())
+            throw std::runtime_error("Cannot write the file " + out.toStdString() + ": " +
+                                     text.errorString().toStdString());
+    } else {
+        document->writePdf(out, {});
+    }
     std::cout << "wrote " << out.toStdString() << ", pages: " << document->pageCount() << "\n";
     return 0;
 }

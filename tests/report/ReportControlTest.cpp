@@ -4,9 +4,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WhenShown.h"
 #include "ui/PageView.h"
+#include "ui/PrintFixtures.h"
 #include "ui/PrintPreview.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <stdexcept>
@@ -45,12 +49,15 @@ struct Seen {
 }  // namespace
 
 // A job runs when its action is set: the report, read under the busy pointer, opens in the
-// preview in the window state asked for, and the preview prints and exports from there.
+// preview in the window state asked for, and the preview exports it as the report's own PDF.
 TEST_F(Control, AJobShowsItsReportInThePreview) {
     Seen seen;
+    const QString file = QString::fromStdString((folder.path() / "batch.pdf").string());
+    WhenShown<QFileDialog> save([&](QFileDialog& dialog) { type(dialog, file); });
     WhenShown<ui::PrintPreview> look([&](ui::PrintPreview& preview) {
         seen = {preview.windowTitle(), preview.isMaximized(), preview.findChild<QLabel*>("PageCount")->text(),
                 dialogs.busy};
+        QTest::mouseClick(preview.findChild<QToolButton*>("ExportPdf"), Qt::LeftButton);
         preview.reject();
     });
     control.reset();
@@ -67,7 +74,12 @@ TEST_F(Control, AJobShowsItsReportInThePreview) {
     EXPECT_TRUE(seen.maximised);
     EXPECT_EQ(seen.pages, " of 2 ");
     EXPECT_FALSE(seen.busy);
-    EXPECT_GE(dialogs.busyChanges, 2);
+    EXPECT_GE(dialogs.busyChanges, 4) << "reading the report, and writing its PDF";
+    ASSERT_TRUE(save.done());
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/BaseFont /Helvetica-Bold"));
+    EXPECT_EQ(fixtures::pdfPages(file), 2);
 }
 
 // Each job starts from a reset: nothing of the job before carries over, so a job missing a step

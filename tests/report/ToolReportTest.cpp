@@ -2,6 +2,8 @@
 
 #include "ui/PrintFixtures.h"
 
+#include <QFile>
+
 #include <filesystem>
 
 // bovanel-db prints the status window's reports into PDF files, without the window.
@@ -36,6 +38,16 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
         else
             EXPECT_FALSE(std::filesystem::exists(c.args.back())) << c.args[2];
     }
+    // The pages as text, for reading and mailing: as the reference the window's report is checked against.
+    const ToolRun text = runTool({"report", server, "6", "000101", pdf("no-csi.txt")}, folder.path());
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    QFile written(QString::fromStdString(pdf("no-csi.txt")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(lines.startsWith(
+        "Title     Auto Batch Detail\nSubtitle  Batch 000101: Detail Records Without CSI Code\n"));
+    EXPECT_TRUE(lines.contains("\nTotal     Batch total, lines: 2; projects: 2 | "));
+
     const ToolRun usage = runTool({"report", server, "0", "000101", pdf("extra.pdf")}, folder.path());
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("bovanel-db report FOLDER INDEX [BATCH] OUT.pdf"), std::string::npos);

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -38,3 +43,12 @@ private:
     QPointer<T> window_;
     bool leftOpen_ = false;
 };
+
+// Types a file's path into a file dialog and accepts it, as a user would.
+inline void type(QFileDialog& dialog, const QString& path) {
+    dialog.setDirectory(QFileInfo(path).path());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QFileInfo(path).fileName());
+    QMetaObject::invokeMethod(&dialog, "accept");
+}

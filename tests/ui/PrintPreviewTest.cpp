@@ -57,15 +57,6 @@ private:
     const ScriptedDialogs* dialogs_;
 };
 
-// Types a file's path into a file dialog and accepts it, as a user would.
-void type(QFileDialog& dialog, const QString& path) {
-    dialog.setDirectory(QFileInfo(path).path());
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QFileInfo(path).fileName());
-    QMetaObject::invokeMethod(&dialog, "accept");
-}
-
 class Preview : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
