@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QStringList>
 
 #include <map>
@@ -22,7 +21,7 @@ QString quoted(const QString& text) {
 
 class Parser {
 public:
-    Parser(QString file) : file_(std::move(file)) {}
+    explicit Parser(QString file) : file_(std::move(file)) {}
 
     ReportDefinition parse(const QString& text);
 
@@ -31,7 +30,7 @@ private:
 
     void take(const QString& keyword, const QString& value);
     QStringList parts(const QString& value, qsizetype least, qsizetype most, const char* shape) const;
-    // Settings given once: the first line that gave each.
+    // Refuses a setting given a second time; given_ keeps the line that gave each first.
     void once(const QString& keyword);
     Template text(const QString& value) const;
     int number(const QString& text, const char* what) const;

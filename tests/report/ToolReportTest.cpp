@@ -25,6 +25,8 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
         {{"report", server, "6", "0001'99", pdf("unknown.pdf")}, 1, "",
          "Procedure SPBV_AutoBatchDetailReport: unknown batch '0001'99'\n", 0},
         {{"report", server, "8", pdf("eight.pdf")}, 2, "", "bovanel-db: INDEX is a menu item from 0 to 7\n", 0},
+        {{"report", server, "7", pdf("gone/variance.pdf")}, 1, "",
+         "Cannot write the file " + pdf("gone/variance.pdf") + ": No such file or directory\n", 0},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 namespace {
