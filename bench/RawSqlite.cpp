@@ -3,6 +3,8 @@
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace bench {
@@ -56,6 +58,26 @@ void RawSqlite::readAll(const std::string& sql) {
     }
     sqlite3_finalize(s);
     sink_ = sink_ + sum;
+}
+
+void RawSqlite::writeLines(const std::string& sql, const std::filesystem::path& file) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    sqlite3_stmt* s = prepare(sql);
+    const int n = sqlite3_column_count(s);
+    std::string line;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        line.clear();
+        for (int c = 0; c < n; ++c) {
+            if (c > 0) line += '\t';
+            if (const unsigned char* t = sqlite3_column_text(s, c))
+                line.append(reinterpret_cast<const char*>(t),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), out.get());
+    }
+    sqlite3_finalize(s);
 }
 
 std::size_t RawSqlite::rawBytes(const std::string& sql) {

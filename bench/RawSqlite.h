@@ -22,6 +22,9 @@ public:
 
     // Reads every value of every row with the typed column calls.
     void readAll(const std::string& sql);
+    // Writes each row as one line of text into the file: its values as SQLite's text, separated
+    // by tabs.
+    void writeLines(const std::string& sql, const std::filesystem::path& file);
     // The bytes of the values as SQLite hands them over: text and blobs their length, numbers 8.
     std::size_t rawBytes(const std::string& sql);
 

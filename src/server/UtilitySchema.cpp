@@ -22,6 +22,7 @@ DatabaseSchema utilitySchema() {
     utility::addJournalObjects(s);
     utility::addBatchObjects(s);
     utility::addStatusObjects(s);
+    utility::addReportObjects(s);
     return s;
 }
 

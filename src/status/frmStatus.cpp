@@ -4,6 +4,7 @@
 #include "common/Period.h"
 #include "db/Error.h"
 #include "db/SqlText.h"
+#include "report/ReportControl.h"
 #include "ui/ActionGuard.h"
 #include "ui/BoundField.h"
 #include "ui/BusyPointer.h"
@@ -13,6 +14,7 @@
 #include "ui/FormActivation.h"
 #include "ui/WindowLook.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,8 +40,14 @@ constexpr const char* kReports[] = {
     "AP Distribution Non-Matching Records", "AP Distribution EIS Records",
     "AP Distribution PO-Batch Records",     "Auto Batch Detail All Records ",
     "Auto Batch Detail - No CSI Code ",     "Variance Threshold Exceeded"};
+constexpr int kVarianceReport = 7;
 constexpr const char* kTasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch",
                                   "Run EIS Auto-Batch", "Run Auto Batch Post Processing Tasks"};
+
+// The report files live beside the executable, in AppFolder.
+QString reportFile(const char* name) {
+    return QString::fromStdString(common::globals().AppFolder) + QDir::separator() + QLatin1String(name);
+}
 
 // The figures the frames hold, in the view's column order.
 struct FrameFigures {
@@ -127,6 +135,9 @@ void frmStatus::buildControls() {
     CmdBtn = new QPushButton("Close", this);
     CmdBtn->setObjectName("CmdBtn");
     CmdBtn->setAutoDefault(false);
+
+    CrystalReport1 = new report::ReportControl(this, []() -> db::Database& { return common::UtilityDb(); });
+    CrystalReport1->setObjectName("CrystalReport1");
 }
 
 void frmStatus::buildMenus() {
@@ -137,8 +148,6 @@ void frmStatus::buildMenus() {
     for (int i = 0; i < 8; ++i) {
         APReport[i] = ReportMenu->addAction(kReports[i]);
         APReport[i]->setObjectName(QString("APReport%1").arg(i, 2, 10, QChar('0')));
-        // The reports come with the report engine.
-        APReport[i]->setEnabled(false);
     }
     TasksMenu = menuBar_->addMenu("&Follow-up Tasks");
     TasksMenu->setObjectName("TasksMenu");
@@ -186,6 +195,15 @@ void frmStatus::arrangeControls() {
 void frmStatus::connectHandlers() {
     connect(CmdBtn, &QPushButton::clicked, this,
             [this] { ui::guarded(CmdBtn->text(), [this] { close(); }); });
+    for (int i = 0; i < 8; ++i)
+        connect(APReport[i], &QAction::triggered, this, [this, i] {
+            ui::guarded(kReports[i], [this, i] {
+                if (i == kVarianceReport)
+                    PrintVarianceReport();
+                else
+                    PrintReport(static_cast<std::int16_t>(i));
+            });
+        });
     for (int i = 0; i < 4; ++i)
         connect(APTasks[i], &QAction::triggered, this,
                 [this, i] { ui::guarded(kTasks[i], [this, i] { APTasks_Click(i); }); });
@@ -284,6 +302,57 @@ void frmStatus::BatchPostProcessing(std::int16_t mode) {
                                             std::to_string(mode));
     }
     RereadStatus();
+}
+
+void frmStatus::PrintReport(std::int16_t index) {
+    try {
+        CrystalReport1->reset();
+        if (index <= 4) {
+            CrystalReport1->setReportFileName(reportFile("APDistReport01.rpt"));
+            LogOnReportServer();
+            CrystalReport1->setStoredProcParam(0, QString::number(index));
+        }
+        if (index > 4) {
+            if (common::TrimBlanks(BatchListDrop->text()).isEmpty()) {
+                ui::inform("Please select a valid batch number for report, use the drop box below...",
+                           "Batch ID Invalid");
+                BatchListDrop->dropDown();
+                return;
+            }
+            CrystalReport1->setReportFileName(reportFile("APDistReport02.rpt"));
+            LogOnReportServer();
+            CrystalReport1->setStoredProcParam(0, QString::number(index - 5));
+            CrystalReport1->setStoredProcParam(1, BatchListDrop->text());
+        }
+        CrystalReport1->setWindowState(2);
+        CrystalReport1->setDestination(0);
+        CrystalReport1->setAction(1);
+    } catch (const std::exception& e) {
+        ui::inform(QString::fromUtf8(e.what()) + " Error While Attempting a Print Job", QString());
+    }
+}
+
+void frmStatus::PrintVarianceReport() {
+    try {
+        CrystalReport1->reset();
+        CrystalReport1->setReportFileName(reportFile("APDistReport03.rpt"));
+        LogOnReportServer();
+        CrystalReport1->setWindowState(2);
+        CrystalReport1->setDestination(0);
+        CrystalReport1->setAction(1);
+    } catch (const std::exception& e) {
+        ui::inform(QString::fromUtf8(e.what()) + " Error While Attempting a Variance Report Print Job",
+                   QString());
+    }
+}
+
+// The log-on of every report; its result is not looked at.
+void frmStatus::LogOnReportServer() {
+    const common::Globals& g = common::globals();
+    CrystalReport1->logOnServer(
+        "pdssql.dll", QString::fromStdString(g.ServerName),
+        QString::fromUtf8(common::UtilityDbName.data(), static_cast<qsizetype>(common::UtilityDbName.size())),
+        QString::fromStdString(g.UserId), QString::fromStdString(g.UserPassword));
 }
 
 void frmStatus::keyPressEvent(QKeyEvent* event) {

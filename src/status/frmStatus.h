@@ -13,14 +13,18 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 
+namespace report {
+class ReportControl;
+}  // namespace report
+
 namespace ui {
 class DataControl;
 class DropDown;
 }  // namespace ui
 
 // The AP status window: nine figures of where the AP distribution records stand, the list of
-// auto-batches to choose from, and the follow-up tasks that re-sync the records and make and
-// post-process the auto-batches.
+// auto-batches to choose from, the follow-up tasks that re-sync the records and make and
+// post-process the auto-batches, and the status reports.
 class frmStatus : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +38,9 @@ public:
     // 0 attaches the batch list to the utility database without rows, 1 loads it.
     void BatchListRefresh(std::int16_t mode);
     void BatchPostProcessing(std::int16_t mode);
+    // Menu indexes 0 to 4: the AP distribution reports; 5 and 6: the chosen batch's details.
+    void PrintReport(std::int16_t index);
+    void PrintVarianceReport();
 
     // The controls, named and indexed as the handlers know them.
     QGroupBox* TotalFrame = nullptr;
@@ -46,6 +53,7 @@ public:
     ui::DropDown* BatchListDrop = nullptr;
     ui::DataControl* BatchListData = nullptr;
     QPushButton* CmdBtn = nullptr;
+    report::ReportControl* CrystalReport1 = nullptr;
     QMenu* ReportMenu = nullptr;
     QMenu* TasksMenu = nullptr;
     std::array<QAction*, 8> APReport{};
@@ -63,6 +71,7 @@ private:
     void Form_Activate();
     void APTasks_Click(int index);
     void ShowBatchResult(const QString& message);
+    void LogOnReportServer();
     void RereadStatus();
 
     // Holds the row of the status view that the nine boxes show.

@@ -4,9 +4,7 @@
 #include "ui/Dialogs.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -29,10 +27,6 @@ void paintEach(const PagedDocument& document, QPainter& painter, const QRectF& s
             if (++painted % kPagesBetweenEvents == 0) Dialogs::instance().processEvents();
         }
     }
-}
-
-std::runtime_error cannotWrite(const QString& path, const QString& reason) {
-    return std::runtime_error(QStringLiteral("Cannot write the file %1: %2").arg(path, reason).toStdString());
 }
 
 }  // namespace
@@ -65,20 +59,10 @@ void printPages(const PagedDocument& document, QPrinter& printer, const std::vec
 }
 
 void writePdf(const PagedDocument& document, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw cannotWrite(path, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(document.title());
-        writer.setCreator(QStringLiteral("Bovanel"));
-        const QPageLayout layout = document.pageLayout();
-        writer.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF()));
-        QPainter painter;
-        if (!painter.begin(&writer)) throw cannotWrite(path, QStringLiteral("the PDF could not be started."));
-        const QRectF sheet(0, 0, writer.width(), writer.height());
-        paintEach(document, painter, sheet, {{0, document.pageCount() - 1}}, [&writer] { writer.newPage(); });
-    }
-    if (!file.commit()) throw cannotWrite(path, file.errorString());
+    const BusyPointer busy;
+    document.writePdf(path, [](int written) {
+        if (written % kPagesBetweenEvents == 0) Dialogs::instance().processEvents();
+    });
 }
 
 }  // namespace ui

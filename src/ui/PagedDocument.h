@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 namespace ui {
@@ -22,6 +24,12 @@ public:
     virtual int pageCount() const = 0;
     // Paints page index (from 0) in points, with the origin at the sheet's top-left corner.
     virtual void paintPage(int index, QPainter& painter) const = 0;
+
+    // Writes every page, one after the other, into a PDF file; afterPage(n) runs once page n
+    // (from 1) is written. Nothing is left under path unless the whole file was written: it is
+    // written beside it under another name, then renamed. Throws std::runtime_error on failure.
+    // Each page is painted through QPdfWriter unless the document writes its PDF itself.
+    virtual void writePdf(const QString& path, const std::function<void(int)>& afterPage) const;
 };
 
 // Paints a page into target, in the painter's own coordinates: scaled to fit, its proportions

@@ -52,7 +52,7 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(window->APReport[i]->text(), reports[i]);
         EXPECT_EQ(window->APReport[i]->objectName(), QString("APReport0%1").arg(i));
-        EXPECT_FALSE(window->APReport[i]->isEnabled());
+        EXPECT_TRUE(window->APReport[i]->isEnabled());
     }
     const char* tasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch", "Run EIS Auto-Batch",
                            "Run Auto Batch Post Processing Tasks"};

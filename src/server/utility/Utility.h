@@ -25,6 +25,7 @@ void addResyncObjects(DatabaseSchema& s);
 void addBatchObjects(DatabaseSchema& s);
 void addStatusObjects(DatabaseSchema& s);
 void addJournalObjects(DatabaseSchema& s);
+void addReportObjects(DatabaseSchema& s);
 
 // Views that several objects read: VW_GroupFigures (one row per open group: its visible items,
 // their amount, how many carry a period) and VW_GLJMarked (the journal records a GL journal batch
@@ -44,5 +45,8 @@ std::string trimmed(const db::Value& text);
 inline db::RecordSet noRows() {
     return {};
 }
+
+// The statement behind SPBV_APDistReport for a selection from 0 to 4.
+std::string apDistReportSelect(int selection);
 
 }  // namespace server::utility
