@@ -95,23 +95,44 @@ void stamp(ProcedureContext& c, int mode, const Value& periodArg) {
     c.run("DELETE FROM temp.OpenItem");
 }
 
+// Over temp.Restore: the visible transactions of batched records that would go back to no period.
+void refuseUnstampingBatched(ProcedureContext& c, const std::string& period, const std::string& stampedAt) {
+    const db::RecordSet held = c.query(
+        "SELECT a.Batch_Id, COUNT(*) FROM temp.Restore r JOIN APDist a ON a.RecordID = r.RecordID "
+        "WHERE a.Batch_Id IS NOT NULL AND r.Hidden = 0 AND length(trim(IFNULL(r.PrevUser1, ''))) <= 4 "
+        "GROUP BY a.Batch_Id ORDER BY a.Batch_Id");
+    if (held.rowCount() == 0) return;
+    std::string holders;
+    for (std::size_t r = 0; r < held.rowCount(); ++r)
+        holders += std::string(r ? ", " : "") + "auto-batch " + std::string(held.text(r, 0)) + " holds " +
+                   held.value(r, 1).toString();
+    c.fail("the last stamp (period " + period + ", stamped " + stampedAt +
+           ") cannot be rolled back: it would take the period from transactions that were batched (" + holders +
+           ")");
+}
+
 // Restores the rows of the most recent stamp not rolled back yet; a row changed since (it no
-// longer holds that stamp's period) keeps its newer value.
+// longer holds that stamp's period) keeps its newer value. Refused when it would take a period
+// from a transaction that an auto-batch holds: the batch was made from those stamps.
 void rollBack(ProcedureContext& c) {
     const db::RecordSet last = c.query(
-        "SELECT StampID, Period, FirstItem, LastItem FROM StampLog WHERE RolledBackAt IS NULL "
+        "SELECT StampID, Period, FirstItem, LastItem, StampedAt FROM StampLog WHERE RolledBackAt IS NULL "
         "ORDER BY StampID DESC LIMIT 1");
     if (last.rowCount() == 0) c.fail("there is no stamp to roll back");
-    c.run("CREATE TEMP TABLE IF NOT EXISTS Restore (TranRow INTEGER PRIMARY KEY, PrevUser1 TEXT)");
+    c.run(R"(CREATE TEMP TABLE IF NOT EXISTS Restore (
+               TranRow INTEGER PRIMARY KEY, PrevUser1 TEXT, RecordID INTEGER, Hidden INTEGER))");
     c.run("DELETE FROM temp.Restore");
     const std::int64_t restored = c.run(
-        "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1 FROM StampLogItem l "
+        "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1, i.RecordID, i.Hidden FROM StampLogItem l "
         "JOIN ARVELINE.PJTRAN t ON " +
-            keyJoin("t", "l") + " WHERE l.ItemID BETWEEN ?1 AND ?2 AND t.User1 = ?3",
+            keyJoin("t", "l") + " LEFT JOIN GroupItem i ON " + keyJoin("i", "l") +
+            " WHERE l.ItemID BETWEEN ?1 AND ?2 AND t.User1 = ?3",
         {last.value(0, 2), last.value(0, 3), last.value(0, 1)});
+    refuseUnstampingBatched(c, last.value(0, 1).text(), last.value(0, 4).toString());
     c.run(
         "UPDATE ARVELINE.PJTRAN SET User1 = (SELECT r.PrevUser1 FROM temp.Restore r WHERE r.TranRow = "
         "PJTRAN.rowid) WHERE rowid IN (SELECT TranRow FROM temp.Restore)");
+    settleGroups(c, "SELECT RecordID FROM temp.Restore");
     c.run("DELETE FROM temp.Restore");
     c.run(R"(UPDATE StampLog SET RolledBackAt = datetime('now', 'localtime'), RolledBackBy = CLIENT_ID(),
                                  Restored = ?2
