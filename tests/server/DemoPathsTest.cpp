@@ -38,6 +38,10 @@ TEST_F(DemoPaths, ReachesEveryPathOfEveryWindow) {
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) > 4 ",
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE Transactions > 2",
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE RECORDMARK = '*'",
+        "SELECT COUNT(*) FROM VW_GroupStampReady WHERE INSTR(RECLOCATOR, '''') > 0 AND "
+        "(LEN(Trim(PERIODSTAMP)) = 0 OR LEN(Trim(PERIODSTAMP)) > 4)",
+        "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) BETWEEN 1 AND 4",
+        "SELECT COUNT(*) FROM VW_LastGroupStamp",
         "SELECT COUNT(*) FROM GroupItem i JOIN StampGroup g USING (RecordID) WHERE Hidden = 1 AND Status = "
         "'O'",
         "SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NULL",
