@@ -16,8 +16,11 @@ std::vector<ui::GridColumn> layout(std::initializer_list<Column> columns) {
     std::vector<ui::GridColumn> out;
     for (const Column& c : columns) {
         const bool figure = c.kind == Kind::Money || c.kind == Kind::Number;
-        out.emplace_back(c.caption ? c.caption : c.field, c.field, c.width, c.kind == Kind::Money ? "Currency" : "",
-                         (figure ? Qt::AlignRight : c.kind == Kind::Date ? Qt::AlignHCenter : Qt::AlignLeft) |
+        out.emplace_back(c.caption ? c.caption : c.field, c.field, c.width,
+                         c.kind == Kind::Money ? "Currency" : "",
+                         (figure                 ? Qt::AlignRight
+                          : c.kind == Kind::Date ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft) |
                              Qt::AlignVCenter);
     }
     return out;

@@ -151,7 +151,8 @@ void frmGroup::buildGrids() {
         }
         grid->setRowSelection(ui::RowSelection::One);
         grid->setDataSource(GrpDCtrl);
-        grid->view()->setAccessibleDescription("Ctrl+S sorts the list by the current column");
+        grid->view()->setAccessibleDescription(
+            "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
         grid->view()->installEventFilter(this);
         *g.grid = grid;
     }
@@ -160,10 +161,11 @@ void frmGroup::buildGrids() {
         QLineEdit* box;
         const char* field;
         const char* format;
-    } bound[] = {{TSol4Amount, "BalanceCheck", "Currency"},  {TAPGlobalAmount, "Sum Amount", "Currency"},
-                 {txtTransactions, "Transactions", ""},      {txtRecordID, "RecordID", ""},
-                 {txtRecLocator, "RECLOCATOR", ""},          {txtVariance, "Variance", "Currency"}};
-    for (const auto& b : bound) new ui::BoundField(b.box, GrpDCtrl, QString(b.field), b.format, ui::BoxAccess::ReadOnly);
+    } bound[] = {{TSol4Amount, "BalanceCheck", "Currency"}, {TAPGlobalAmount, "Sum Amount", "Currency"},
+                 {txtTransactions, "Transactions", ""},     {txtRecordID, "RecordID", ""},
+                 {txtRecLocator, "RECLOCATOR", ""},         {txtVariance, "Variance", "Currency"}};
+    for (const auto& b : bound)
+        new ui::BoundField(b.box, GrpDCtrl, QString(b.field), b.format, ui::BoxAccess::ReadOnly);
 }
 
 void frmGroup::arrangeControls() {
@@ -213,17 +215,18 @@ void frmGroup::arrangeControls() {
     resize(1200, 760);
 
     // The tab order follows the layout, row by row.
-    QWidget* order[] = {GrpChkStamped,   GrpMultiMode, TSol4Amount, TAPGlobalAmount, Grp01DWGrid->view(),
-                        txtTransactions, txtRecordID,  txtRecLocator, txtVariance,   Grp02DWGrid->view(),
-                        TBox[1],         CmdBtn[2],    CmdBtn[4],   CmdBtn[5],       CmdBtn[6],
-                        ChkSortDirect,   CmdBtn[7],    CmdBtn[8],   CmdBtn[1],       CmdBtn[0]};
+    QWidget* order[] = {GrpChkStamped,   GrpMultiMode, TSol4Amount,   TAPGlobalAmount, Grp01DWGrid->view(),
+                        txtTransactions, txtRecordID,  txtRecLocator, txtVariance,     Grp02DWGrid->view(),
+                        TBox[1],         CmdBtn[2],    CmdBtn[4],     CmdBtn[5],       CmdBtn[6],
+                        ChkSortDirect,   CmdBtn[7],    CmdBtn[8],     CmdBtn[1],       CmdBtn[0]};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void frmGroup::connectHandlers() {
     for (const Button& b : kButtons)
-        connect(CmdBtn[static_cast<std::size_t>(b.index)], &QPushButton::clicked, this,
-                [this, b] { ui::guarded(withoutMnemonic(b.caption).trimmed(), [this, b] { CmdBtn_Click(b.index); }); });
+        connect(CmdBtn[static_cast<std::size_t>(b.index)], &QPushButton::clicked, this, [this, b] {
+            ui::guarded(withoutMnemonic(b.caption).trimmed(), [this, b] { CmdBtn_Click(b.index); });
+        });
     connect(GrpChkStamped, &QCheckBox::clicked, this,
             [this] { ui::guarded("Show Stamped", [this] { GrpChkStamped_Click(); }); });
     connect(ChkSortDirect, &QCheckBox::clicked, this, &frmGroup::ChkSortDirect_Click);
@@ -389,16 +392,17 @@ void frmGroup::closeEvent(QCloseEvent* event) {
     closing_ = false;
 }
 
-// Ctrl+S in a grid sorts by its current column, as a click on that column's header does.
+// Ctrl+Enter in a grid sorts by its current column, as a click on that column's header does.
 bool frmGroup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        for (ui::DataGrid* grid : {Grp01DWGrid, Grp02DWGrid}) {
-            if (watched != grid->view() || key->key() != Qt::Key_S || key->modifiers() != Qt::ControlModifier)
-                continue;
-            const int column = std::max(grid->view()->currentIndex().column(), 0);
-            ui::guarded("Sort", [this, grid, column] { HeadClick(*grid, column); });
-            return true;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers().testFlag(Qt::ControlModifier)) {
+            for (ui::DataGrid* grid : {Grp01DWGrid, Grp02DWGrid}) {
+                if (watched != grid->view()) continue;
+                emit grid->headerClicked(std::max(grid->view()->currentIndex().column(), 0));
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -35,11 +35,12 @@ std::optional<LastStamp> lastStamp() {
     const db::RecordSet r = common::UtilityDb().openRecordSet("SELECT * FROM VW_LastGroupStamp");
     if (r.rowCount() == 0) return std::nullopt;
     const db::Value when = r.value(0, "StampedAt");
-    return LastStamp{r.value(0, "StampID").integer(),
-                     QString("It undoes the stamp of period %1 on %2 transactions, made %3%4.")
-                         .arg(QString::fromStdString(r.value(0, "Period").toString()).trimmed(),
-                              QLocale().toString(static_cast<qlonglong>(r.value(0, "Transactions").integer())),
-                              ui::formatValue(when, ui::Pattern::Date), timeOfDay(when))};
+    return LastStamp{
+        r.value(0, "StampID").integer(),
+        QString("It undoes the stamp of period %1 on %2 transactions, made %3%4.")
+            .arg(QString::fromStdString(r.value(0, "Period").toString()).trimmed(),
+                 QLocale().toString(static_cast<qlonglong>(r.value(0, "Transactions").integer())),
+                 ui::formatValue(when, ui::Pattern::Date), timeOfDay(when))};
 }
 
 // The server's count of transactions over the variance threshold.

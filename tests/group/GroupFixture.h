@@ -37,35 +37,39 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         server::createDatabases(folder.path());
-        serverExecute(server::DatabaseId::Arveline,
-                      "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, amount, project, vendor_num, "
-                      "tr_id02, tr_comment, User1) VALUES "
-                      "('202401','AP','000101',1, 600000,'24-101','10001','INV-1','Roof deck',NULL),"
-                      "('202401','AP','000101',2, 400000,'24-101','10001','INV-1','Flashing',''),"
-                      "('202402','AP','ADJ''02',1, 250000,'24-102','10001','JO''N-2','Glazing','   '),"
-                      "('202402','AP','ADJ''02',2, 240000,'24-102','10001','JO''N-2','Frames',''),"
-                      "('202403','AP','000103',1, 100000,'24-103','10002','INV-3','Pumps','202312'),"
-                      "('202403','AP','000103',2, 50000,'24-103','10002','INV-3','Valves','2024'),"
-                      "('202404','AP','000104',1, 75000,'24-104','10002','INV-4','Survey',NULL),"
-                      "('202404','AP','000104',2, 30000,'24-104','10002','INV-4','Permit',NULL)");
-        serverExecute(server::DatabaseId::Arveline,
-                      "INSERT INTO Vendor (VendId, Name) VALUES ('10001','O''Brien Steel'),('10002','Atlas Glass')");
-        serverExecute(server::DatabaseId::Utility,
-                      "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Item) "
-                      "VALUES (1, 'AP1', '24-101', 'INV-1', 'INV-1', 1000000, 'PO-1', ''),"
-                      "(2, 'AP1', '24-102', 'JO''N-2', 'JO''N-2', 500000, '', ''),"
-                      "(3, 'AP2', '24-103', 'INV-3', 'INV-3', 150000, 'PO-3', 'EQ-1'),"
-                      "(4, 'AP2', '24-104', 'INV-4', 'INV-4', 75000, 'PO-4', '')");
+        serverExecute(
+            server::DatabaseId::Arveline,
+            "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, amount, project, vendor_num, "
+            "tr_id02, tr_comment, User1) VALUES "
+            "('202401','AP','000101',1, 600000,'24-101','10001','INV-1','Roof deck',NULL),"
+            "('202401','AP','000101',2, 400000,'24-101','10001','INV-1','Flashing',''),"
+            "('202402','AP','ADJ''02',1, 250000,'24-102','10001','JO''N-2','Glazing','   '),"
+            "('202402','AP','ADJ''02',2, 240000,'24-102','10001','JO''N-2','Frames',''),"
+            "('202403','AP','000103',1, 100000,'24-103','10002','INV-3','Pumps','202312'),"
+            "('202403','AP','000103',2, 50000,'24-103','10002','INV-3','Valves','2024'),"
+            "('202404','AP','000104',1, 75000,'24-104','10002','INV-4','Survey',NULL),"
+            "('202404','AP','000104',2, 30000,'24-104','10002','INV-4','Permit',NULL)");
+        serverExecute(
+            server::DatabaseId::Arveline,
+            "INSERT INTO Vendor (VendId, Name) VALUES ('10001','O''Brien Steel'),('10002','Atlas Glass')");
+        serverExecute(
+            server::DatabaseId::Utility,
+            "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Item) "
+            "VALUES (1, 'AP1', '24-101', 'INV-1', 'INV-1', 1000000, 'PO-1', ''),"
+            "(2, 'AP1', '24-102', 'JO''N-2', 'JO''N-2', 500000, '', ''),"
+            "(3, 'AP2', '24-103', 'INV-3', 'INV-3', 150000, 'PO-3', 'EQ-1'),"
+            "(4, 'AP2', '24-104', 'INV-4', 'INV-4', 75000, 'PO-4', '')");
         serverExecute(server::DatabaseId::Utility,
                       "INSERT INTO StampGroup (RecordID, Invoice, SVendor, Status) VALUES "
                       "(1, 'INV-1', '10001', 'O'), (2, 'JO''N-2', '10001', 'O'), (3, 'INV-3', '10002', 'O'),"
                       "(4, 'INV-4', '10002', 'O')");
-        serverExecute(server::DatabaseId::Utility,
-                      "INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden) VALUES "
-                      "('202401','AP','000101',1,1,0), ('202401','AP','000101',2,1,0),"
-                      "('202402','AP','ADJ''02',1,2,0), ('202402','AP','ADJ''02',2,2,0),"
-                      "('202403','AP','000103',1,3,0), ('202403','AP','000103',2,3,0),"
-                      "('202404','AP','000104',1,4,0), ('202404','AP','000104',2,4,1)");
+        serverExecute(
+            server::DatabaseId::Utility,
+            "INSERT INTO GroupItem (fiscalno, system_cd, batch_id, detail_num, RecordID, Hidden) VALUES "
+            "('202401','AP','000101',1,1,0), ('202401','AP','000101',2,1,0),"
+            "('202402','AP','ADJ''02',1,2,0), ('202402','AP','ADJ''02',2,2,0),"
+            "('202403','AP','000103',1,3,0), ('202403','AP','000103',2,3,0),"
+            "('202404','AP','000104',1,4,0), ('202404','AP','000104',2,4,1)");
         ASSERT_TRUE(common::StartUp("sqlite:" + folder.path().string(), folder.path().string()));
         recordUtilityCalls(embedded);
         open();
@@ -93,8 +97,8 @@ protected:
     void open() {
         window = std::make_unique<frmGroup>();
         for (ui::DataGrid* grid : {window->Grp01DWGrid, window->Grp02DWGrid})
-            new QAbstractItemModelTester(grid->view()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal,
-                                         window.get());
+            new QAbstractItemModelTester(grid->view()->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal, window.get());
         ASSERT_TRUE(window->Load());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -106,7 +110,8 @@ protected:
         server::EmbeddedSession(folder.path(), id).execute(sql);
     }
     std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
+        const db::RecordSet rs =
+            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
         std::vector<std::string> out;
         for (std::size_t r = 0; r < rs.rowCount(); ++r) {
             std::string line;
@@ -165,9 +170,11 @@ protected:
     std::unique_ptr<frmGroup> window;
 };
 
-inline const std::string kUnstamped = "SELECT * FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) = 0";
+inline const std::string kUnstamped =
+    "SELECT * FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) = 0";
 inline const std::string kUnstampedCount =
     "SELECT COUNT(*) FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) = 0";
-inline const std::string kStamped = "SELECT * FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) > 4 ";
+inline const std::string kStamped =
+    "SELECT * FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) > 4 ";
 inline const std::string kStampedCount =
     "SELECT COUNT(*) FROM VW_GroupStampReady   WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) > 4 ";

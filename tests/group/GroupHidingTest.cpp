@@ -4,8 +4,8 @@
 #include "support/TempFolder.h"
 #include "ui/GridPages.h"
 #include "ui/PageView.h"
-#include "ui/PrintPreview.h"
 #include "ui/PrintFixtures.h"
+#include "ui/PrintPreview.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -53,7 +53,8 @@ protected:
     }
     std::vector<std::string> hidden() {
         return serverRows(
-            "SELECT fiscalno || '|' || system_cd || '|' || batch_id || '|' || detail_num FROM GroupItem WHERE "
+            "SELECT fiscalno || '|' || system_cd || '|' || batch_id || '|' || detail_num FROM GroupItem "
+            "WHERE "
             "Hidden = 1 ORDER BY 1");
     }
 };
@@ -90,8 +91,8 @@ TEST_F(GroupHiding, HidesTheSelectedItemsInSelectionOrderThenListsAgain) {
         EXPECT_TRUE(dialogs.boxes.empty());
         EXPECT_FALSE(dialogs.busy);
     }
-    EXPECT_EQ(hidden(), (std::vector<std::string>{"202401|AP|000101|1", "202402|AP|ADJ'02|1", "202402|AP|ADJ'02|2",
-                                                  "202404|AP|000104|2"}));
+    EXPECT_EQ(hidden(), (std::vector<std::string>{"202401|AP|000101|1", "202402|AP|ADJ'02|1",
+                                                  "202402|AP|ADJ'02|2", "202404|AP|000104|2"}));
 }
 
 TEST_F(GroupHiding, UnHideAllAsksAndListsAgainWhateverTheAnswer) {
@@ -115,9 +116,10 @@ TEST_F(GroupHiding, UnHideAllAsksAndListsAgainWhateverTheAnswer) {
 // what was hidden before it stays hidden and the list shows it, the failure's text is shown and
 // the window goes on.
 TEST_F(GroupHiding, AFailurePartWayKeepsWhatWasHiddenAndShowsIt) {
-    serverExecute(server::DatabaseId::Utility,
-                  "CREATE TRIGGER Held BEFORE UPDATE ON GroupItem WHEN OLD.batch_id = '000101' AND OLD.detail_num = 2 "
-                  "BEGIN SELECT RAISE(ABORT, 'the item is held by another clerk'); END");
+    serverExecute(
+        server::DatabaseId::Utility,
+        "CREATE TRIGGER Held BEFORE UPDATE ON GroupItem WHEN OLD.batch_id = '000101' AND OLD.detail_num = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'the item is held by another clerk'); END");
     select({rowOf("202404|AP|000104|1"), rowOf("202401|AP|000101|2"), rowOf("202401|AP|000101|1")});
     click(window->CmdBtn[5]);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -131,8 +133,8 @@ TEST_F(GroupHiding, AFailurePartWayKeepsWhatWasHiddenAndShowsIt) {
     common::UtilityDb().setQueryTimeout(1);
     select({rowOf("202401|AP|000101|1")});
     {
-        db::sqlite::Connection other =
-            db::sqlite::Connection::open(server::fileOf(folder.path(), server::DatabaseId::Utility).string(), false);
+        db::sqlite::Connection other = db::sqlite::Connection::open(
+            server::fileOf(folder.path(), server::DatabaseId::Utility).string(), false);
         other.exec("BEGIN IMMEDIATE");
         click(window->CmdBtn[5]);
         other.exec("ROLLBACK");

@@ -61,10 +61,10 @@ TEST_F(GroupStamping, ABlockCountOfZeroOrBelowLetsItGoOnAndNoCountIsAFailure) {
         QString title;
     } cases[] = {
         {"below zero", "SELECT -1 AS BlockedTransactions", kInvalid, "Period Stamp Entry Error"},
-        {"no row", "SELECT 1 AS BlockedTransactions WHERE 0", "SPBV_GroupStampBlock gave no count of blocked transactions.",
-         "** Stamp This Group **"},
-        {"null", "SELECT NULL AS BlockedTransactions", "SPBV_GroupStampBlock gave no count of blocked transactions.",
-         "** Stamp This Group **"},
+        {"no row", "SELECT 1 AS BlockedTransactions WHERE 0",
+         "SPBV_GroupStampBlock gave no count of blocked transactions.", "** Stamp This Group **"},
+        {"null", "SELECT NULL AS BlockedTransactions",
+         "SPBV_GroupStampBlock gave no count of blocked transactions.", "** Stamp This Group **"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,8 +86,8 @@ TEST_F(GroupStamping, ABlockCountOfZeroOrBelowLetsItGoOnAndNoCountIsAFailure) {
 }
 
 TEST_F(GroupStamping, AWrongPeriodIsRefusedWithTheFocusBackInItsBox) {
-    for (const char* refused : {"197912", "210101", "202400", "202413", "20241", "2024011", "2024.1", "-20241",
-                                "2e+011", "2,0241", "$20241", ""}) {
+    for (const char* refused : {"197912", "210101", "202400", "202413", "20241", "2024011", "2024.1",
+                                "-20241", "2e+011", "2,0241", "$20241", ""}) {
         SCOPED_TRACE(refused);
         dialogs.boxes.clear();
         clickStamp(refused);
@@ -117,7 +117,8 @@ TEST_F(GroupStamping, StampsInTheModeTheWindowHoldsAfterTheConfirmation) {
     // Blanks around are not sent; every listed unstamped row takes the period, and the list is read again.
     dialogs.answers = {ui::Answer::Ok};
     click(window->CmdBtn[2]);
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{"SPBV_GroupStamp 0,'198001'", kUnstamped, kUnstampedCount}));
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{"SPBV_GroupStamp 0,'198001'", kUnstamped, kUnstampedCount}));
     EXPECT_EQ(sentOnConnection(), (std::vector<std::string>{"SPBV_GroupStampBlock", "SPBV_GroupStampBlock"}));
     for (const auto& [batch, detail] : std::vector<std::pair<std::string, int>>{
              {"000101", 1}, {"000101", 2}, {"ADJ''02", 1}, {"ADJ''02", 2}, {"000104", 1}})
@@ -149,8 +150,9 @@ TEST_F(GroupStamping, TheRollbackSaysWhatItUndoesAndSendsExactlyItsStatement) {
     EXPECT_EQ(sentOnDatabase(), std::vector<std::string>{"SELECT * FROM VW_LastGroupStamp"});
 
     stampOnServer("202405");
-    const QString prompt = "Rollback and Recall Last Stamp? Are you Sure\rIt undoes the stamp of period 202405 on 5 "
-                           "transactions, made 10/15/2025 10:30.";
+    const QString prompt =
+        "Rollback and Recall Last Stamp? Are you Sure\rIt undoes the stamp of period 202405 on 5 "
+        "transactions, made 10/15/2025 10:30.";
     for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::Ok}) {
         dialogs.boxes.clear();
         dialogs.answers = {answer};
@@ -176,15 +178,15 @@ TEST_F(GroupStamping, TheRollbackSaysWhatItUndoesAndSendsExactlyItsStatement) {
 TEST_F(GroupStamping, ARollbackConfirmedWhileAnotherClerkStampedSendsNothing) {
     BoxesWithAClerk boxes;
     stampOnServer("202405");
-    boxes.whileUp = [&] {
-        serverExecute(server::DatabaseId::Utility, "SPBV_GroupStamp 1,'202406'");
-    };
+    boxes.whileUp = [&] { serverExecute(server::DatabaseId::Utility, "SPBV_GroupStamp 1,'202406'"); };
     boxes.answers = {ui::Answer::Ok};
     sentOnDatabase();
     click(window->CmdBtn[4]);
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].prompt, "The last group stamp changed while you were asked; nothing was rolled back.");
-    for (const std::string& sent : sentOnDatabase()) EXPECT_EQ(sent.find("SPBV_GroupStamp"), std::string::npos);
+    EXPECT_EQ(boxes.boxes[1].prompt,
+              "The last group stamp changed while you were asked; nothing was rolled back.");
+    for (const std::string& sent : sentOnDatabase())
+        EXPECT_EQ(sent.find("SPBV_GroupStamp"), std::string::npos);
     EXPECT_EQ(stampOf("000101", 1), "'202406'");
 }
 

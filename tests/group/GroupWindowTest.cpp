@@ -2,8 +2,8 @@
 
 #include "stamp/frmStamp.h"
 #include "support/WindowSystem.h"
-#include "ui/Formats.h"
 #include "ui/FormActivation.h"
+#include "ui/Formats.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -25,8 +25,9 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 // An amount the server gives, in the currency format. A MONEY column reads as a decimal; a sum
 // computed over one comes in the storage form, integer ten-thousandths.
 QString currency(const db::Value& amount) {
-    return ui::formatValue(amount.type() == db::Type::Integer ? db::Value(db::Decimal::money(amount.integer())) : amount,
-                           ui::Pattern::Currency);
+    return ui::formatValue(
+        amount.type() == db::Type::Integer ? db::Value(db::Decimal::money(amount.integer())) : amount,
+        ui::Pattern::Currency);
 }
 
 const std::vector<std::string> kUnstampedRows = {"202401|AP|000101|1", "202401|AP|000101|2",
@@ -50,14 +51,11 @@ TEST_F(GroupWindow, ShowsItsControlsAndListsTheUnstampedRows) {
         EXPECT_EQ(window->CmdBtn[i]->objectName(), QString("CmdBtn(%1)").arg(i));
     }
     EXPECT_EQ(window->CmdBtn[3], nullptr);
-    const std::pair<QLabel*, const char*> labels[] = {{window->lblGrpDescr[8], "Result Count"},
-                                                      {window->lblGrpDescr[0], "Solomon Amount"},
-                                                      {window->lblGrpDescr[1], "Global Amount"},
-                                                      {window->lblTransactions, "Number of Transactions"},
-                                                      {window->lblRecordID, "Transaction Group"},
-                                                      {window->lblRecLocator, "Transaction ID"},
-                                                      {window->lblVariance, "Variance "},
-                                                      {window->Label[7], "Enter Period:  (yyyymm)"}};
+    const std::pair<QLabel*, const char*> labels[] = {
+        {window->lblGrpDescr[8], "Result Count"},   {window->lblGrpDescr[0], "Solomon Amount"},
+        {window->lblGrpDescr[1], "Global Amount"},  {window->lblTransactions, "Number of Transactions"},
+        {window->lblRecordID, "Transaction Group"}, {window->lblRecLocator, "Transaction ID"},
+        {window->lblVariance, "Variance "},         {window->Label[7], "Enter Period:  (yyyymm)"}};
     for (const auto& [label, text] : labels) EXPECT_EQ(withoutMnemonic(label->text()), text);
     EXPECT_EQ(withoutMnemonic(window->GrpChkStamped->text()), "Show Stamped");
     EXPECT_EQ(withoutMnemonic(window->GrpMultiMode->text()), "Multi-Select Mode");
@@ -77,8 +75,14 @@ TEST_F(GroupWindow, ShowsItsControlsAndListsTheUnstampedRows) {
         const char* caption;
         int columns;
         std::vector<std::pair<int, const char*>> captioned;
-    } grids[] = {{window->Grp01DWGrid, "Solomon Project Transactions ", 28, {{21, "TransactionID"}, {27, "TransactionGroup"}}},
-                 {window->Grp02DWGrid, "AP Distribution Transactions", 24, {{8, "Invoice Mapped"}, {23, "TransactionGroup"}}}};
+    } grids[] = {{window->Grp01DWGrid,
+                  "Solomon Project Transactions ",
+                  28,
+                  {{21, "TransactionID"}, {27, "TransactionGroup"}}},
+                 {window->Grp02DWGrid,
+                  "AP Distribution Transactions",
+                  24,
+                  {{8, "Invoice Mapped"}, {23, "TransactionGroup"}}}};
     for (const auto& g : grids) {
         EXPECT_EQ(g.grid->caption(), g.caption);
         ASSERT_EQ(g.grid->columnCount(), g.columns);
@@ -105,8 +109,8 @@ TEST_F(GroupWindow, ShowsItsControlsAndListsTheUnstampedRows) {
     }
     EXPECT_EQ(window->lblBMCount->text(), "0");
     EXPECT_FALSE(window->txtVariance->text().isEmpty());
-    for (QLineEdit* box : {window->txtTransactions, window->txtRecordID, window->txtRecLocator, window->txtVariance,
-                           window->TAPGlobalAmount, window->TSol4Amount})
+    for (QLineEdit* box : {window->txtTransactions, window->txtRecordID, window->txtRecLocator,
+                           window->txtVariance, window->TAPGlobalAmount, window->TSol4Amount})
         EXPECT_TRUE(box->isReadOnly());
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
@@ -126,14 +130,23 @@ TEST_F(GroupWindow, EveryFigureShownIsTheServersForEveryRow) {
             SCOPED_TRACE(locator);
             std::string quoted;
             for (char c : locator) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-            const db::RecordSet s = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(
-                "SELECT COUNT(*), i.RecordID, SUM(t.amount), a.SumAmount, a.SumAmount - SUM(t.amount), "
-                "(SELECT amount FROM ARVELINE.PJTRAN x WHERE x.fiscalno || '|' || x.system_cd || '|' || x.batch_id "
-                "|| '|' || x.detail_num = '" + quoted + "') "
-                "FROM GroupItem i JOIN ARVELINE.PJTRAN t ON t.fiscalno = i.fiscalno AND t.system_cd = i.system_cd "
-                "AND t.batch_id = i.batch_id AND t.detail_num = i.detail_num JOIN APDist a ON a.RecordID = i.RecordID "
-                "WHERE i.Hidden = 0 AND i.RecordID = (SELECT RecordID FROM GroupItem WHERE fiscalno || '|' || "
-                "system_cd || '|' || batch_id || '|' || detail_num = '" + quoted + "')");
+            const db::RecordSet s = server::EmbeddedSession(folder.path(), server::DatabaseId::Utility)
+                                        .query(
+                                            "SELECT COUNT(*), i.RecordID, SUM(t.amount), a.SumAmount, "
+                                            "a.SumAmount - SUM(t.amount), "
+                                            "(SELECT amount FROM ARVELINE.PJTRAN x WHERE x.fiscalno || '|' "
+                                            "|| x.system_cd || '|' || x.batch_id "
+                                            "|| '|' || x.detail_num = '" +
+                                            quoted +
+                                            "') "
+                                            "FROM GroupItem i JOIN ARVELINE.PJTRAN t ON t.fiscalno = "
+                                            "i.fiscalno AND t.system_cd = i.system_cd "
+                                            "AND t.batch_id = i.batch_id AND t.detail_num = i.detail_num "
+                                            "JOIN APDist a ON a.RecordID = i.RecordID "
+                                            "WHERE i.Hidden = 0 AND i.RecordID = (SELECT RecordID FROM "
+                                            "GroupItem WHERE fiscalno || '|' || "
+                                            "system_cd || '|' || batch_id || '|' || detail_num = '" +
+                                            quoted + "')");
             EXPECT_EQ(window->txtTransactions->text().toStdString(), s.value(0, 0).toString());
             EXPECT_EQ(window->txtRecordID->text().toStdString(), s.value(0, 1).toString());
             EXPECT_EQ(window->txtRecLocator->text().toStdString(), locator);
@@ -164,7 +177,8 @@ TEST_F(GroupWindow, ShowStampedAndSortingKeepEachOtherAndEmptyThePeriod) {
     sentOnDatabase();
     // A header clicked before "Sort Descending" was ever clicked sends no direction.
     clickHeader(window->Grp01DWGrid, 7);
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kUnstamped + " ORDER BY [AMOUNT] ", kUnstampedCount}));
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kUnstamped + " ORDER BY [AMOUNT] ", kUnstampedCount}));
     EXPECT_EQ(listed().front(), "202404|AP|000104|1");  // $7.50, the smallest
 
     type(window->TBox[1], "202405");
@@ -185,7 +199,8 @@ TEST_F(GroupWindow, ShowStampedAndSortingKeepEachOtherAndEmptyThePeriod) {
     // The stamped rows keep order and direction; a short stamp is listed in neither list.
     type(window->TBox[1], "202405");
     click(window->GrpChkStamped);
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kStamped + " ORDER BY [Sum Amount]  DESC ", kStampedCount}));
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kStamped + " ORDER BY [Sum Amount]  DESC ", kStampedCount}));
     EXPECT_EQ(window->StampMode, 1);
     EXPECT_EQ(listed(), std::vector<std::string>{"202403|AP|000103|1"});
     EXPECT_EQ(window->lblGrpCount->text(), "1");
@@ -204,8 +219,8 @@ TEST_F(GroupWindow, AnEmptyListDisablesBothGridsAndEmptiesTheBoxes) {
         EXPECT_FALSE(grid->isEnabled());
         EXPECT_EQ(grid->scrollBars(), ui::ScrollBars::None);
     }
-    for (QLineEdit* box : {window->txtTransactions, window->txtRecordID, window->txtRecLocator, window->txtVariance,
-                           window->TAPGlobalAmount, window->TSol4Amount})
+    for (QLineEdit* box : {window->txtTransactions, window->txtRecordID, window->txtRecLocator,
+                           window->txtVariance, window->TAPGlobalAmount, window->TSol4Amount})
         EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
 }
 
@@ -245,7 +260,8 @@ TEST_F(GroupWindow, TheListIsReadAgainEachTimeTheUserArrivesFromAnotherWindow) {
     ASSERT_TRUE(windowsystem::activate(*window));
     click(window->GrpChkStamped);
     sentOnDatabase();
-    serverExecute(server::DatabaseId::Arveline, "UPDATE PJTRAN SET User1 = '202311' WHERE batch_id = '000104'");
+    serverExecute(server::DatabaseId::Arveline,
+                  "UPDATE PJTRAN SET User1 = '202311' WHERE batch_id = '000104'");
 
     windowsystem::leaveForAnotherProgram();
     windowsystem::comeBackFromAnotherProgram(*window);
@@ -305,7 +321,8 @@ TEST_F(GroupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         // Each opening loads afresh: another clerk's stamping shows at the second.
         EXPECT_EQ(listedRows, opening == 0 ? 5 : 3);
-        serverExecute(server::DatabaseId::Arveline, "UPDATE PJTRAN SET User1 = '202311' WHERE batch_id = '000101'");
+        serverExecute(server::DatabaseId::Arveline,
+                      "UPDATE PJTRAN SET User1 = '202311' WHERE batch_id = '000101'");
     }
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -313,10 +330,17 @@ TEST_F(GroupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
 
 TEST_F(GroupWindow, TheKeyboardReachesEveryControlAndSorts) {
     ASSERT_TRUE(windowsystem::activate(*window));
-    std::vector<QWidget*> expected = {window->GrpChkStamped, window->GrpMultiMode, window->TSol4Amount,
-                                      window->TAPGlobalAmount, window->Grp01DWGrid->view(), window->txtTransactions,
-                                      window->txtRecordID, window->txtRecLocator, window->txtVariance,
-                                      window->Grp02DWGrid->view(), window->TBox[1]};
+    std::vector<QWidget*> expected = {window->GrpChkStamped,
+                                      window->GrpMultiMode,
+                                      window->TSol4Amount,
+                                      window->TAPGlobalAmount,
+                                      window->Grp01DWGrid->view(),
+                                      window->txtTransactions,
+                                      window->txtRecordID,
+                                      window->txtRecLocator,
+                                      window->txtVariance,
+                                      window->Grp02DWGrid->view(),
+                                      window->TBox[1]};
     for (int i : {2, 4, 5, 6}) expected.push_back(window->CmdBtn[i]);
     expected.push_back(window->ChkSortDirect);
     for (int i : {7, 8, 1, 0}) expected.push_back(window->CmdBtn[i]);
@@ -335,13 +359,14 @@ TEST_F(GroupWindow, TheKeyboardReachesEveryControlAndSorts) {
     EXPECT_EQ(window->txtVariance->accessibleName(), "Variance");
     EXPECT_EQ(window->TBox[1]->accessibleName(), "Enter Period:  (yyyymm)");
 
-    // Ctrl+S in a grid sorts by its current column, as the header click does.
+    // Ctrl+Enter in a grid sorts by its current column, as the header click does.
     sentOnDatabase();
     clickRow(window->Grp02DWGrid, 0);
     QTableView* view = window->Grp02DWGrid->view();
     view->setCurrentIndex(view->model()->index(0, 13));
-    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kUnstamped + " ORDER BY [Name] ", kUnstampedCount}));
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kUnstamped + " ORDER BY [Name] ", kUnstampedCount}));
     // Alt with the underlined letter works the check boxes and buttons.
     QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::AltModifier);
     // The button is pressed and let go, as by a click.

@@ -148,7 +148,8 @@ TEST(DemoWalk, EveryTaskCanBeCarriedOut) {
             s.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
         for (std::size_t r = 0; r < over.rowCount(); ++r) {
             std::string locator;
-            for (char c : std::string(over.value(r, 1).text())) locator += c == '\'' ? "''" : std::string(1, c);
+            for (char c : std::string(over.value(r, 1).text()))
+                locator += c == '\'' ? "''" : std::string(1, c);
             s.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
         }
         EXPECT_EQ(s.query("SPBV_GroupStampBlock").value(0, 0).integer(), 0);

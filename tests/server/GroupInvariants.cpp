@@ -19,7 +19,8 @@ std::vector<std::string> groupStateViolations(db::Session& utility) {
     return lines(utility, std::string(R"(
 WITH items AS (
   SELECT i.RecordID, COUNT(*) AS Visible, SUM(length(trim(IFNULL(t.User1, ''))) > 4) AS Stamped
-    FROM GroupItem i JOIN ARVELINE.PJTRAN t ON )") + kKey + R"(
+    FROM GroupItem i JOIN ARVELINE.PJTRAN t ON )") +
+                              kKey + R"(
    WHERE i.Hidden = 0 GROUP BY i.RecordID),
 state AS (
   SELECT a.RecordID, a.PO, a.Item, a.Mark, a.Batch_Id, g.Status AS GroupStatus, b.Status AS BatchStatus,
@@ -54,7 +55,8 @@ SELECT DISTINCT a.Batch_Id
   JOIN StampLogItem l ON l.ItemID BETWEEN s.FirstItem AND s.LastItem
   JOIN ARVELINE.PJTRAN t ON t.fiscalno = l.fiscalno AND t.system_cd = l.system_cd AND t.batch_id = l.batch_id
                         AND t.detail_num = l.detail_num AND t.User1 = s.Period
-  JOIN GroupItem i ON )") + kKey + R"( AND i.Hidden = 0
+  JOIN GroupItem i ON )") + kKey +
+                              R"( AND i.Hidden = 0
   JOIN APDist a ON a.RecordID = i.RecordID AND a.Batch_Id IS NOT NULL
  WHERE length(trim(IFNULL(l.PrevUser1, ''))) <= 4
  ORDER BY 1)");

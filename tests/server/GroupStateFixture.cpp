@@ -11,7 +11,8 @@ void GroupStateFixture::SetUp() {
         const char* po;
         const char* item;
     };
-    const auto tran = [](const char* batch, int detail, const char* invoice, const char* amount, Value stamp) {
+    const auto tran = [](const char* batch, int detail, const char* invoice, const char* amount,
+                         Value stamp) {
         return Tran{"202401", "AP", batch, detail, "24-101", "10001", invoice, amount, std::move(stamp)};
     };
     const Group world[] = {
@@ -62,7 +63,8 @@ GroupStateFixture::Call GroupStateFixture::randomCall(server::DemoRandom& r,
         case 7: return {Kind::Hide, switchItem(2), item.group};
         case 8: return {Kind::Unhide, switchItem(1), item.group};
         case 9: return {Kind::UnhideAll, "SPBV_SwitchGroupItems 3,0,''"};
-        case 10: return {Kind::UnhideGroup, "SPBV_SwitchGroupItems 3," + std::to_string(group) + ",''", group};
+        case 10:
+            return {Kind::UnhideGroup, "SPBV_SwitchGroupItems 3," + std::to_string(group) + ",''", group};
         case 11:
         case 12: return {Kind::Resync, "SPBV_ReSyncAPDist"};
         case 13: return {Kind::Batch, "SPBV_AP2PJChargeEntry"};
@@ -98,17 +100,19 @@ void GroupStateFixture::keepWorld() {
 
 void GroupStateFixture::restoreWorld() {
     for (server::DatabaseId id : server::kAllDatabases) {
-        db::sqlite::Connection c = db::sqlite::Connection::open(server::fileOf(folder.path(), id).string(), false);
+        db::sqlite::Connection c =
+            db::sqlite::Connection::open(server::fileOf(folder.path(), id).string(), false);
         c.prepare("ATTACH ?1 AS kept").bind(1, keptFile(folder.path(), id).string()).step();
         std::vector<std::string> tables;
         {
-            db::sqlite::Statement list =
-                c.prepare("SELECT name FROM kept.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+            db::sqlite::Statement list = c.prepare(
+                "SELECT name FROM kept.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
             while (list.step()) tables.emplace_back(list.text(0));
         }
         std::string sql = "BEGIN IMMEDIATE;";
         for (const std::string& t : tables)
-            sql += "DELETE FROM main.\"" + t + "\"; INSERT INTO main.\"" + t + "\" SELECT * FROM kept.\"" + t + "\";";
+            sql += "DELETE FROM main.\"" + t + "\"; INSERT INTO main.\"" + t + "\" SELECT * FROM kept.\"" +
+                   t + "\";";
         c.exec(sql + "COMMIT; DETACH kept");
     }
 }

@@ -13,9 +13,15 @@ using GroupStateProcesses = GroupStateFixture;
 
 // Why the server may refuse a call of the random sequences; anything else is a fault.
 bool expectedRefusal(const std::string& text) {
-    const char* reasons[] = {"to stamp",           "no stamp to roll back",   "exceed the variance threshold",
-                             "auto-batch",         "no open stamping group",  "is not an item of group",
-                             "exists already",     "no records are marked",   "unknown batch",
+    const char* reasons[] = {"to stamp",
+                             "no stamp to roll back",
+                             "exceed the variance threshold",
+                             "auto-batch",
+                             "no open stamping group",
+                             "is not an item of group",
+                             "exists already",
+                             "no records are marked",
+                             "unknown batch",
                              "post-processed already"};
     if (text.rfind("Procedure SPBV_", 0) != 0) return false;
     for (const char* r : reasons)
@@ -46,7 +52,8 @@ void clerk(const GroupStateFixture& world, const std::filesystem::path& folder, 
                 if (!expectedRefusal(e.what())) faults += call + ": " + e.what() + "\n";
             }
             checker->execute("BEGIN IMMEDIATE");
-            for (const std::string& v : groupStateViolations(*checker)) faults += "after " + call + ": " + v + "\n";
+            for (const std::string& v : groupStateViolations(*checker))
+                faults += "after " + call + ": " + v + "\n";
             checker->execute("ROLLBACK");
         }
     } catch (const std::exception& e) {
@@ -86,5 +93,6 @@ TEST_F(GroupStateProcesses, TwoProcessesCallingAtOnceKeepTheInvariants) {
     server::EmbeddedSession s(folder.path(), server::DatabaseId::Utility);
     EXPECT_EQ(groupStateViolations(s), std::vector<std::string>{});
     EXPECT_GT(s.query("SELECT COUNT(*) FROM AutoBatch").value(0, 0).integer(), 0);
-    EXPECT_GT(s.query("SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NOT NULL").value(0, 0).integer(), 0);
+    EXPECT_GT(s.query("SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NOT NULL").value(0, 0).integer(),
+              0);
 }

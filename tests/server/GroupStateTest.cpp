@@ -17,13 +17,13 @@ protected:
     std::int64_t count(const std::string& sql) { return observer().query(sql).value(0, 0).integer(); }
     // The auto-batch that holds a group's record, empty when none.
     std::string batchOf(std::int64_t group) {
-        const db::RecordSet rs =
-            observer().query("SELECT IFNULL(Batch_Id, '') FROM APDist WHERE RecordID = " + std::to_string(group));
+        const db::RecordSet rs = observer().query(
+            "SELECT IFNULL(Batch_Id, '') FROM APDist WHERE RecordID = " + std::to_string(group));
         return std::string(rs.text(0, 0));
     }
     bool groupOpen(std::int64_t group) {
-        return count("SELECT COUNT(*) FROM StampGroup WHERE Status = 'O' AND RecordID = " + std::to_string(group)) >
-               0;
+        return count("SELECT COUNT(*) FROM StampGroup WHERE Status = 'O' AND RecordID = " +
+                     std::to_string(group)) > 0;
     }
     // Records marked, and groups closed, that no batch holds: what a call may have to take back.
     std::int64_t unbatchedClaims() {
@@ -34,15 +34,16 @@ protected:
 
     // "group:mark" of each marked record, and the closed groups, in RecordID order.
     std::vector<std::string> marks() {
-        return rows(utility(), "SELECT RecordID || ':' || Mark FROM APDist WHERE Mark <> '' ORDER BY RecordID");
+        return rows(utility(),
+                    "SELECT RecordID || ':' || Mark FROM APDist WHERE Mark <> '' ORDER BY RecordID");
     }
     std::vector<std::string> closed() {
         return rows(utility(), "SELECT RecordID FROM StampGroup WHERE Status = 'C' ORDER BY RecordID");
     }
     std::string g(std::size_t i) const { return std::to_string(groups[i]); }
     std::string hide(std::size_t item, int mode = 2) const {
-        return "SPBV_SwitchGroupItems " + std::to_string(mode) + "," + std::to_string(items[item].group) + "," +
-               db::quoteText(items[item].locator);
+        return "SPBV_SwitchGroupItems " + std::to_string(mode) + "," + std::to_string(items[item].group) +
+               "," + db::quoteText(items[item].locator);
     }
     // Stamps every unstamped visible item and re-syncs: PO groups marked, check requests closed.
     void stampAndResync() {
@@ -106,8 +107,9 @@ TEST_F(GroupState, InvariantsHoldAfterEveryCallOfRandomSequences) {
             done += call.text + "\n";
             SCOPED_TRACE("seed " + std::to_string(seed) + ", calls so far:\n" + done);
             const std::string before = world();
-            const std::vector<std::string> blocking =
-                call.kind == Kind::Rollback ? batchesBlockingRollback(observer()) : std::vector<std::string>{};
+            const std::vector<std::string> blocking = call.kind == Kind::Rollback
+                                                          ? batchesBlockingRollback(observer())
+                                                          : std::vector<std::string>{};
             const std::string heldBy = call.group ? batchOf(call.group) : "";
             const bool open = call.group ? groupOpen(call.group) : false;
             const std::int64_t claims = unbatchedClaims();
@@ -131,13 +133,14 @@ TEST_F(GroupState, InvariantsHoldAfterEveryCallOfRandomSequences) {
                 ++seen[blocking.empty() ? (refusal.empty() ? "rolled back" : "nothing to roll back")
                                         : "rollback refused for a batch"];
             }
-            if ((call.kind == Kind::Hide || call.kind == Kind::Unhide || call.kind == Kind::UnhideGroup) && open &&
-                !heldBy.empty()) {
+            if ((call.kind == Kind::Hide || call.kind == Kind::Unhide || call.kind == Kind::UnhideGroup) &&
+                open && !heldBy.empty()) {
                 EXPECT_NE(refusal.find("auto-batch " + heldBy), std::string::npos) << refusal;
                 ++seen["hiding refused for a batch"];
             }
             if (call.kind == Kind::Batch && refusal.empty()) ++seen["batch made"];
-            if (refusal.empty() && call.kind != Kind::Resync && unbatchedClaims() < claims) ++seen["claims taken back"];
+            if (refusal.empty() && call.kind != Kind::Resync && unbatchedClaims() < claims)
+                ++seen["claims taken back"];
             const std::vector<std::string> broken = groupStateViolations(observer());
             ASSERT_TRUE(broken.empty()) << broken.front();
         }
@@ -148,7 +151,9 @@ TEST_F(GroupState, InvariantsHoldAfterEveryCallOfRandomSequences) {
 }
 
 TEST_F(GroupState, TheLastStampInForceIsWhatARollbackWouldUndo) {
-    const auto last = [&] { return rows(utility(), "SELECT Period, Transactions, StampedAt FROM VW_LastGroupStamp"); };
+    const auto last = [&] {
+        return rows(utility(), "SELECT Period, Transactions, StampedAt FROM VW_LastGroupStamp");
+    };
     EXPECT_EQ(last(), std::vector<std::string>{});
     utility().execute("SPBV_GroupStamp 0,'202402'");
     exec(server::DatabaseId::Utility, "UPDATE StampLog SET StampedAt = '2025-10-15 10:30:00'");
@@ -167,8 +172,11 @@ TEST_F(GroupState, ARollbackTakesBackTheMarksAndClosingsThatItsStampsBore) {
     EXPECT_EQ(marks(), std::vector<std::string>{});
     // The check request stamped before keeps its closing; the one this stamp completed reopens.
     EXPECT_EQ(closed(), std::vector<std::string>{g(3)});
-    EXPECT_EQ(value(utility(), "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) = 0 AND RecordID = " + g(6)),
-              "2");
+    EXPECT_EQ(
+        value(utility(),
+              "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) = 0 AND RecordID = " +
+                  g(6)),
+        "2");
     expectCoherent();
     EXPECT_EQ(rows(utility(), "SELECT MarkedDetails FROM VW_GetBatchStatus"), std::vector<std::string>{"0"});
 }
@@ -177,8 +185,9 @@ TEST_F(GroupState, ARollbackThatWouldUnstampBatchedTransactionsIsRefusedNamingTh
     ASSERT_NO_FATAL_FAILURE(stampAndResync());
     utility().execute("SPBV_AP2PJChargeEntry");
     utility().execute("SPBV_AP2EISChargeEntry");
-    const char* why = "it would take the period from transactions that were batched (auto-batch 000001 holds 4, "
-                      "auto-batch 000002 holds 3)";
+    const char* why =
+        "it would take the period from transactions that were batched (auto-batch 000001 holds 4, "
+        "auto-batch 000002 holds 3)";
     expectRefused("SPBV_GroupStamp 2", why);
     // A correction that only changed their period may be taken back; the stamp under it may not.
     utility().execute("SPBV_GroupStamp 1,'202403'");

@@ -5,8 +5,9 @@ namespace {
 
 // 1 when the group of `record` has a visible item and every visible item carries a period.
 std::string fullyStamped(std::string_view record) {
-    return "(SELECT COUNT(*) > 0 AND MIN(" + stampLength("t") + " > 4) FROM GroupItem i JOIN ARVELINE.PJTRAN t ON " +
-           keyJoin("t", "i") + " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
+    return "(SELECT COUNT(*) > 0 AND MIN(" + stampLength("t") +
+           " > 4) FROM GroupItem i JOIN ARVELINE.PJTRAN t ON " + keyJoin("t", "i") +
+           " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
 }
 
 }  // namespace
@@ -17,8 +18,8 @@ std::string fullyStamped(std::string_view record) {
 void settleGroups(ProcedureContext& c, const std::string& records) {
     c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND RecordID IN (" + records +
           ") AND RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
-    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND RecordID IN (" + records +
-          ") AND RecordID IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NULL) AND NOT " +
+    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND RecordID IN (" +
+          records + ") AND RecordID IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NULL) AND NOT " +
           fullyStamped("StampGroup.RecordID"));
 }
 

@@ -107,8 +107,8 @@ void refuseUnstampingBatched(ProcedureContext& c, const std::string& period, con
         holders += std::string(r ? ", " : "") + "auto-batch " + std::string(held.text(r, 0)) + " holds " +
                    held.value(r, 1).toString();
     c.fail("the last stamp (period " + period + ", stamped " + stampedAt +
-           ") cannot be rolled back: it would take the period from transactions that were batched (" + holders +
-           ")");
+           ") cannot be rolled back: it would take the period from transactions that were batched (" +
+           holders + ")");
 }
 
 // Restores the rows of the most recent stamp not rolled back yet; a row changed since (it no
