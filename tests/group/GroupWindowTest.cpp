@@ -2,11 +2,9 @@
 
 #include "stamp/frmStamp.h"
 #include "support/WindowSystem.h"
-#include "ui/FormActivation.h"
 #include "ui/Formats.h"
 
 #include <QAccessible>
-#include <QDialog>
 #include <QTimer>
 
 #include <algorithm>
@@ -267,16 +265,7 @@ TEST_F(GroupWindow, TheListIsReadAgainEachTimeTheUserArrivesFromAnotherWindow) {
     windowsystem::comeBackFromAnotherProgram(*window);
     EXPECT_TRUE(sentOnDatabase().empty());
 
-    {
-        QDialog other(window.get());
-        new ui::FormActivation(&other);
-        QTimer::singleShot(0, &other, [&other] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-            other.close();
-        });
-        other.exec();
-    }
-    ASSERT_TRUE(windowsystem::activate(*window));
+    ASSERT_TRUE(windowsystem::arriveFromAnotherWindow(*window));
     // "Show Stamped" is still set: the stamped rows, another clerk's among them.
     EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kStamped, kStampedCount}));
     EXPECT_EQ(sorted(listed()), (std::vector<std::string>{"202403|AP|000103|1", "202404|AP|000104|1"}));
