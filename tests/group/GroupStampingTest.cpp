@@ -97,7 +97,8 @@ TEST_F(GroupStamping, AWrongPeriodIsRefusedWithTheFocusBackInItsBox) {
         EXPECT_TRUE(window->TBox[1]->hasFocus());
         EXPECT_EQ(window->TBox[1]->text(), refused);
     }
-    EXPECT_TRUE(sentOnDatabase().size() == 2);  // the first listing only
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kUnstamped, kUnstampedCount}));  // the first listing only
     EXPECT_EQ(stampOf("000101", 1), "NULL");
 }
 
@@ -217,4 +218,24 @@ TEST_F(GroupStamping, ARefusedRollbackShowsTheServersTextAndLeavesTheWindowUsabl
     EXPECT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(stampOf("000104", 1), "'202405'");
     EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(GroupStamping, AServerFileThatCannotBeWrittenShowsItsTextAndLeavesTheWindowUsable) {
+    common::UtilityDb().execute("PRAGMA query_only = ON");
+    dialogs.answers = {ui::Answer::Ok};
+    clickStamp("202405");
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_NE(dialogs.boxes[1].prompt.indexOf("readonly"), -1) << dialogs.boxes[1].prompt.toStdString();
+    EXPECT_EQ(dialogs.boxes[1].title, "** Stamp This Group **");
+    EXPECT_FALSE(dialogs.busy);
+    EXPECT_EQ(stampOf("000101", 1), "NULL");
+    EXPECT_EQ(rows(), 5);
+
+    common::UtilityDb().execute("PRAGMA query_only = OFF");
+    dialogs.boxes.clear();
+    dialogs.answers = {ui::Answer::Ok};
+    clickStamp("202405");
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(stampOf("000101", 1), "'202405'");
+    EXPECT_EQ(rows(), 0);
 }
