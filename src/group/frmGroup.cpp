@@ -119,7 +119,6 @@ void frmGroup::buildControls() {
     Label[7] = ui::label(this, "E&nter Period:  (yyyymm)", ui::LabelLook::Plain, "Label(7)");
     TBox[1] = new QLineEdit(this);
     TBox[1]->setObjectName("TBox(1)");
-    TBox[1]->setMaxLength(20);
     lightYellow(*TBox[1], QPalette::Base);
     Label[7]->setBuddy(TBox[1]);
     TBox[1]->setAccessibleName("Enter Period:  (yyyymm)");
