@@ -42,7 +42,15 @@ void clerk(const GroupStateFixture& world, const std::filesystem::path& folder, 
         char start = 0;
         if (read(go, &start, 1) != 1) faults += "no start signal\n";
         server::DemoRandom random(seed);
-        for (int step = 0; step < 150 && faults.empty(); ++step) {
+        // Past 150 calls, on until some batch was made and some stamp rolled back, as far as 600.
+        const auto covered = [&] {
+            return checker
+                       ->query(
+                           "SELECT (SELECT COUNT(*) FROM AutoBatch) > 0 AND (SELECT COUNT(*) FROM StampLog "
+                           "WHERE RolledBackAt IS NOT NULL) > 0")
+                       .integer(0, 0) != 0;
+        };
+        for (int step = 0; faults.empty() && step < 600 && (step < 150 || !covered()); ++step) {
             const std::string call = world.randomCall(random, GroupStateFixture::openBatches(*checker)).text;
             usleep(500);
             try {
