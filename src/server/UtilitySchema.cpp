@@ -18,6 +18,7 @@ DatabaseSchema utilitySchema() {
     utility::addInvoiceChoiceObjects(s);
     utility::addGroupObjects(s);
     utility::addStampObjects(s);
+    utility::addGroupStateObjects(s);
     utility::addResyncObjects(s);
     utility::addJournalObjects(s);
     utility::addBatchObjects(s);

@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "common/Period.h"
 #include "glprocessor/frmGLProcessor.h"
+#include "group/frmGroup.h"
 #include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
@@ -66,7 +67,16 @@ constexpr const char* kButtons[] = {"Search",         "Stamp Period", "Close",  
 using Opener = void (*)(QWidget& owner);
 constexpr int kFirstNavigation = 4;
 constexpr std::array<Opener, 4> kOpeners = {
-    nullptr,  // "Group Stamping": frmGroup
+    [](QWidget& owner) {
+        frmGroup group(&owner);
+        // A window that cannot load has closed the databases: the process ends.
+        if (!group.Load()) {
+            owner.close();
+            QCoreApplication::exit(1);
+            return;
+        }
+        group.exec();
+    },
     nullptr,  // "Preparations": frmGrpSetup
     [](QWidget& owner) {
         frmStatus status(&owner);

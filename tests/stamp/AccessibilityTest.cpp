@@ -70,8 +70,8 @@ TEST_F(StampWindow, ANavigationButtonWhoseWindowIsNotThereYetIsDisabled) {
         return n;
     };
     const int before = shownWindows();
-    // Group Stamping and Preparations open windows still to come.
-    for (int i : {4, 5}) {
+    // Preparations opens a window still to come.
+    for (int i : {5}) {
         EXPECT_FALSE(window->cmdButton[i]->isEnabled()) << i;
         click(window->cmdButton[i]);
     }

@@ -21,6 +21,7 @@ void addApDistObjects(DatabaseSchema& s);
 void addInvoiceChoiceObjects(DatabaseSchema& s);
 void addGroupObjects(DatabaseSchema& s);
 void addStampObjects(DatabaseSchema& s);
+void addGroupStateObjects(DatabaseSchema& s);
 void addResyncObjects(DatabaseSchema& s);
 void addBatchObjects(DatabaseSchema& s);
 void addStatusObjects(DatabaseSchema& s);
@@ -40,6 +41,13 @@ std::string stampLength(std::string_view t);
 // Procedure helpers.
 std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params = {});
 void requireMode(ProcedureContext& c, const db::Value& mode, std::initializer_list<int> known);
+// A group's state stands on its stamps: the record of a group keeps its mark, and the group stays
+// closed, only while every visible transaction of the group carries a period, unless a batch
+// holds the record. Takes back the marks and closings of the records `records` selects (a SELECT
+// of RecordIDs) that the stamps no longer bear out.
+void settleGroups(ProcedureContext& c, const std::string& records);
+// Refuses a change of group `id` while an auto-batch holds its record, naming the batch.
+void requireUnbatched(ProcedureContext& c, const db::Value& id, const std::string& change);
 // A text argument without surrounding blanks.
 std::string trimmed(const db::Value& text);
 inline db::RecordSet noRows() {
