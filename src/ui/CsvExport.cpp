@@ -38,11 +38,13 @@ bool exportCsv(const QString& path, const db::RecordSet& records, const std::vec
         progress->setWindowTitle(kTitle);
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
-        progress->setValue(0);
+        progress->show();
     }
     const auto shown = [&](std::size_t written) {
         if (!progress) return true;
         progress->setValue(static_cast<int>(written * 1000 / rows));
+        // Paints the progress and lets the user's Cancel arrive.
+        Dialogs::instance().processEvents();
         return !progress->wasCanceled();
     };
     try {

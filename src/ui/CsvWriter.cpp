@@ -11,8 +11,10 @@
 namespace ui {
 namespace {
 
-// Blocks of about this many bytes go to the device.
-constexpr std::size_t kBlock = 1 << 20;
+// A block goes to the device, and progress is told, at this many bytes or rows, whichever
+// comes first.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kBlockRows = 4096;
 
 void appendText(std::string& out, std::string_view text) {
     if (!text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -97,7 +99,7 @@ void flush(std::string& block, QIODevice& out) {
 bool writeCsv(const db::RecordSet& records, const std::vector<CsvColumn>& columns, QIODevice& out,
               const std::function<bool(std::size_t)>& progress) {
     std::string block;
-    block.reserve(kBlock + 4096);
+    block.reserve(kBlockBytes + 4096);
     block += "\xEF\xBB\xBF";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) block += ',';
@@ -111,7 +113,7 @@ bool writeCsv(const db::RecordSet& records, const std::vector<CsvColumn>& column
             if (columns[i].field) appendValue(block, records, row, *columns[i].field);
         }
         block += "\r\n";
-        if (block.size() >= kBlock) {
+        if (block.size() >= kBlockBytes || (row + 1) % kBlockRows == 0) {
             flush(block, out);
             if (progress && !progress(row + 1)) return false;
         }
