@@ -1,6 +1,7 @@
 // The grid's copy and CSV export on the 1,000,000-transaction server, each beside writing the
 // same values as text straight through SQLite's C API.
 #include "Bench.h"
+#include "MainWindow.h"
 #include "RawSqlite.h"
 
 #include "common/Common.h"
@@ -8,17 +9,17 @@
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,20 +27,8 @@ constexpr std::size_t kRows = 1'000'000;
 constexpr int kCopied = 10'000;
 
 // The main window on the server, its list holding what a statement reads.
-struct Stage {
-    explicit Stage(bench::Context& context) : folder(context.demoServer(kRows)) {
-        if (!common::StartUp("sqlite:" + folder.string(), folder.string()))
-            throw std::runtime_error("start-up failed");
-        window = std::make_unique<frmStamp>();
-        if (!window->Load()) throw std::runtime_error("the window did not load");
-        window->show();
-        QApplication::processEvents();
-    }
-    ~Stage() {
-        window.reset();
-        common::CloseDatabases();
-        common::globals().UtilityConnection.reset();
-    }
+struct Stage : bench::MainWindow {
+    explicit Stage(bench::Context& context) : MainWindow(context.demoServer(kRows)) {}
 
     void list(const std::string& statement) const {
         window->DCtrl->setRecordSet(common::SourceDb().openRecordSet(statement), ui::DataControl::Start::NoRecord);
@@ -58,9 +47,6 @@ struct Stage {
             all.push_back(window->DWGrid->column(c).caption.toStdString());
         return all;
     }
-
-    std::filesystem::path folder;
-    std::unique_ptr<frmStamp> window;
 };
 
 void copying(bench::Context& context) {
