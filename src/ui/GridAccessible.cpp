@@ -107,8 +107,17 @@ private:
 
 class GridTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    explicit GridTable(GridView* view) : QAccessibleWidget(view, QAccessible::Table) {}
-    ~GridTable() override { forgetCells(); }
+    // Qt tells a table of a reset only while an assistive tool listens; the cells must not
+    // outlive their rows in any case.
+    explicit GridTable(GridView* view)
+        : QAccessibleWidget(view, QAccessible::Table),
+          reset_(view->model() ? QObject::connect(view->model(), &QAbstractItemModel::modelReset, view,
+                                                  [this] { forgetCells(); })
+                               : QMetaObject::Connection()) {}
+    ~GridTable() override {
+        QObject::disconnect(reset_);
+        forgetCells();
+    }
     GridTable(const GridTable&) = delete;
     GridTable& operator=(const GridTable&) = delete;
 
@@ -210,6 +219,7 @@ private:
         cells_.clear();
     }
 
+    QMetaObject::Connection reset_;
     mutable std::unordered_map<int, QAccessible::Id> cells_;
 };
 

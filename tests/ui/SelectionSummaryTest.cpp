@@ -140,11 +140,19 @@ TEST_F(SelectionSummary, AssistiveToolsReadTheSelectionFromTheGridsOwnList) {
     EXPECT_EQ(table->childAt(focused->rect().center().x(), focused->rect().center().y()), focused);
 
     // A new record set: no row of the old one stays selected, nor any of its cells known.
+    EXPECT_EQ(t->cellAt(0, 2)->text(QAccessible::Name), "03/07/2001");
     control.setRecordSet(fixtures::numbered(2));
     EXPECT_EQ(t->selectedRowCount(), 0);
     EXPECT_EQ(t->rowCount(), 2);
     EXPECT_EQ(t->cellAt(1, 3)->text(QAccessible::Name), "");
     EXPECT_EQ(t->cellAt(4, 0), nullptr);
+    // Nor after a new layout, whose cells are numbered anew.
+    grid->setColumns({{"No.", "N", 40}, {"Name", "Name", 80}});
+    QAccessibleInterface* moved = t->cellAt(1, 1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->tableCellInterface()->rowIndex(), 1);
+    EXPECT_EQ(moved->tableCellInterface()->columnIndex(), 1);
+    EXPECT_EQ(moved->text(QAccessible::Name), "row 1");
 }
 
 TEST(ExactSum, KeepsTheLargestScaleAndKnowsWhenItLeavesItsRange) {
