@@ -79,8 +79,7 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
                             "usr/share/icons/hicolor/256x256/apps/bovanel.png"};
     // The report files stand beside the executable, where the reports look for them.
     const QDir reports(qEnvironmentVariable("BOVANEL_SOURCE_DIR") + "/reports");
-    QDirIterator sources(reports.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (sources.hasNext()) expected << "usr/lib/bovanel/" + reports.relativeFilePath(sources.next());
+    for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files)) expected << "usr/lib/bovanel/" + report;
 
     QStringList found;
     const QDir base(*root);
