@@ -31,7 +31,8 @@ struct Stage : bench::MainWindow {
     explicit Stage(bench::Context& context) : MainWindow(context.demoServer(kRows)) {}
 
     void list(const std::string& statement) const {
-        window->DCtrl->setRecordSet(common::SourceDb().openRecordSet(statement), ui::DataControl::Start::NoRecord);
+        window->DCtrl->setRecordSet(common::SourceDb().openRecordSet(statement),
+                                    ui::DataControl::Start::NoRecord);
     }
 
     // The statement reading just the grid's columns, and their captions.
@@ -86,7 +87,8 @@ void exporting(bench::Context& context) {
 
     const auto ourFile = context.work() / "ours.csv";
     const double ours = bench::medianMs(3, [&] {
-        if (!grid.exportCsv(QString::fromStdString(ourFile.string()))) throw std::runtime_error("export failed");
+        if (!grid.exportCsv(QString::fromStdString(ourFile.string())))
+            throw std::runtime_error("export failed");
     });
 
     // The floor gives its file the same guarantee: written aside, synced, then renamed into place.

@@ -9,7 +9,8 @@
 namespace bench {
 
 MainWindow::MainWindow(std::filesystem::path serverFolder) : folder(std::move(serverFolder)) {
-    if (!common::StartUp("sqlite:" + folder.string(), folder.string())) throw std::runtime_error("start-up failed");
+    if (!common::StartUp("sqlite:" + folder.string(), folder.string()))
+        throw std::runtime_error("start-up failed");
     window = std::make_unique<frmStamp>();
     if (!window->Load()) throw std::runtime_error("the window did not load");
     window->show();

@@ -79,8 +79,8 @@ std::size_t RawSqlite::rawBytes(const std::string& sql) {
     return bytes;
 }
 
-std::size_t RawSqlite::writeText(const std::string& sql, const std::vector<std::string>& headings, char separator,
-                                 const char* lineEnd, std::string& out,
+std::size_t RawSqlite::writeText(const std::string& sql, const std::vector<std::string>& headings,
+                                 char separator, const char* lineEnd, std::string& out,
                                  const std::function<void(std::string&)>& drain) {
     const char specials[] = {separator, '"', '\r', '\n', '\0'};
     const auto field = [&](const char* text, std::size_t length) {

@@ -16,7 +16,8 @@ namespace {
 const QString kTitle = QStringLiteral("Export to CSV");
 
 bool failed(const QString& path, const QString& reason) {
-    inform(QStringLiteral("The rows could not be exported to %1:\n%2").arg(QDir::toNativeSeparators(path), reason),
+    inform(QStringLiteral("The rows could not be exported to %1:\n%2")
+               .arg(QDir::toNativeSeparators(path), reason),
            kTitle);
     return false;
 }
@@ -32,9 +33,10 @@ bool exportCsv(const QString& path, const db::RecordSet& records, const std::vec
     std::optional<QProgressDialog> progress;
     if (rows >= kExportProgressRows) {
         const QLocale locale;
-        progress.emplace(QStringLiteral("Exporting %1 rows to %2")
-                             .arg(locale.toString(static_cast<qulonglong>(rows)), QDir::toNativeSeparators(path)),
-                         QStringLiteral("Cancel"), 0, 1000, parent);
+        progress.emplace(
+            QStringLiteral("Exporting %1 rows to %2")
+                .arg(locale.toString(static_cast<qulonglong>(rows)), QDir::toNativeSeparators(path)),
+            QStringLiteral("Cancel"), 0, 1000, parent);
         progress->setWindowTitle(kTitle);
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);

@@ -41,7 +41,8 @@ void appendDecimal(std::string& out, db::Decimal d) {
     const std::uint64_t magnitude =
         d.units < 0 ? 0 - static_cast<std::uint64_t>(d.units) : static_cast<std::uint64_t>(d.units);
     char digits[24];
-    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    const auto length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
     if (d.units < 0) out += '-';
     if (d.scale == 0) {
         out.append(digits, length);

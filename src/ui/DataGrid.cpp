@@ -157,7 +157,8 @@ QAction* DataGrid::gridAction(const QString& text, const QKeySequence& keys, voi
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetShortcut);
     const QString name = QString(text).remove(u'&').remove(QStringLiteral("..."));
-    connect(action, &QAction::triggered, this, [this, name, act] { guarded(name, [this, act] { (this->*act)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, name, act] { guarded(name, [this, act] { (this->*act)(); }); });
     view_->addAction(action);
     return action;
 }
@@ -200,7 +201,8 @@ void DataGrid::exportCsv() {
     const QString name = (caption().isEmpty() ? listName_ : caption()).trimmed();
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath((name.isEmpty() ? QStringLiteral("Rows") : name) + ".csv");
-    const QString path = Dialogs::instance().saveFileName("Export to CSV", suggested, "CSV files (*.csv)", "csv");
+    const QString path =
+        Dialogs::instance().saveFileName("Export to CSV", suggested, "CSV files (*.csv)", "csv");
     if (!path.isEmpty()) exportCsv(path);
 }
 

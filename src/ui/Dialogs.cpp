@@ -44,7 +44,7 @@ Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons b
 }
 
 QString QtDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter,
-                               const QString& suffix) {
+                                const QString& suffix) {
     QFileDialog dialog(activeForm(), title, suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);

@@ -78,8 +78,8 @@ QString generalDecimal(db::Decimal d) {
 
 // The locale places symbol and sign; a one-digit probe shows where the number goes.
 QString currencyText(const Amount& a, std::uint8_t decimals, const QLocale& locale) {
-    const QString number =
-        grouped(a.whole, locale.groupSeparator()) + locale.decimalPoint() + fractionDigits(a.fraction, decimals);
+    const QString number = grouped(a.whole, locale.groupSeparator()) + locale.decimalPoint() +
+                           fractionDigits(a.fraction, decimals);
     QString text = locale.toCurrencyString(a.negative ? -7.0 : 7.0, QString(), 0);
     const QString seven = locale.toString(7);
     return text.replace(text.indexOf(seven), seven.size(), number);

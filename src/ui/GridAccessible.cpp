@@ -54,7 +54,8 @@ public:
         if (row_ < 0 && column_ >= 0) {
             const QHeaderView* header = view_->horizontalHeader();
             const QPoint at(header->sectionViewportPosition(column_), 0);
-            return QRect(header->viewport()->mapToGlobal(at), QSize(header->sectionSize(column_), header->height()));
+            return QRect(header->viewport()->mapToGlobal(at),
+                         QSize(header->sectionSize(column_), header->height()));
         }
         return {};
     }
@@ -71,13 +72,15 @@ public:
         s.readOnly = true;
         const QModelIndex current = view_->currentIndex();
         s.focused = view_->hasFocus() && current.row() == row_ && current.column() == column_;
-        s.offscreen = !view_->viewport()->rect().intersects(view_->visualRect(view_->model()->index(row_, column_)));
+        s.offscreen =
+            !view_->viewport()->rect().intersects(view_->visualRect(view_->model()->index(row_, column_)));
         return s;
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
-        return t == QAccessible::TableCellInterface && isCell() ? static_cast<QAccessibleTableCellInterface*>(this)
-                                                                 : nullptr;
+        return t == QAccessible::TableCellInterface && isCell()
+                   ? static_cast<QAccessibleTableCellInterface*>(this)
+                   : nullptr;
     }
 
     bool isSelected() const override {
@@ -184,7 +187,8 @@ public:
     }
 
     QString columnDescription(int column) const override {
-        return model() ? model()->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString() : QString();
+        return model() ? model()->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString()
+                       : QString();
     }
     QString rowDescription(int) const override { return {}; }
     int selectedColumnCount() const override { return 0; }
@@ -194,7 +198,8 @@ public:
     QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override {
         QList<int> rows;
-        for (const SelectionList::Bookmark b : view()->selection().inRowOrder()) rows.append(static_cast<int>(b));
+        for (const SelectionList::Bookmark b : view()->selection().inRowOrder())
+            rows.append(static_cast<int>(b));
         return rows;
     }
     bool isColumnSelected(int) const override { return false; }

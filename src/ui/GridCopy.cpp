@@ -6,8 +6,8 @@ namespace ui {
 namespace {
 
 void appendField(QString& out, const QString& field) {
-    const bool quoted = field.startsWith(u'"') || field.contains(u'\t') || field.contains(u'\n') ||
-                        field.contains(u'\r');
+    const bool quoted =
+        field.startsWith(u'"') || field.contains(u'\t') || field.contains(u'\n') || field.contains(u'\r');
     if (!quoted) {
         out += field;
         return;
@@ -33,7 +33,8 @@ QString copiedText(const GridModel& model, const std::vector<int>& columns,
         out += u'\n';
     };
     line([&](int c) { return model.column(c).caption; });
-    for (const db::RecordSet::Bookmark row : rows) line([&](int c) { return model.text(static_cast<int>(row), c); });
+    for (const db::RecordSet::Bookmark row : rows)
+        line([&](int c) { return model.text(static_cast<int>(row), c); });
     return out;
 }
 

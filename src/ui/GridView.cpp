@@ -155,7 +155,8 @@ bool GridView::viewportEvent(QEvent* event) {
 
 QPoint GridView::menuPosition() const {
     const QRect cell = visualRect(currentIndex());
-    const QPoint at = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
+    const QPoint at =
+        cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
     return viewport()->mapToGlobal(at);
 }
 

@@ -58,8 +58,8 @@ QString selectionSummary(const GridModel& model, const SelectionList& selection)
         }
         const auto total = sum.total();
         text += QStringLiteral(", %1 total %2")
-                    .arg(model.column(c).caption,
-                         total ? exactAmountText(*total, pattern, locale) : QStringLiteral("too large to show"));
+                    .arg(model.column(c).caption, total ? exactAmountText(*total, pattern, locale)
+                                                        : QStringLiteral("too large to show"));
     }
     return text;
 }

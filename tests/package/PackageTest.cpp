@@ -25,15 +25,16 @@ struct Ran {
 };
 
 // Runs a program to its end, with the environment's variables changed as given.
-Ran run(const QString& program, const QStringList& arguments, const QMap<QString, QString>& environment = {}) {
+Ran run(const QString& program, const QStringList& arguments,
+        const QMap<QString, QString>& environment = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(program, arguments);
     if (!p.waitForFinished(60'000)) return {-1, {}, "did not finish: " + p.errorString()};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 QString bytesOf(const QString& path) {
@@ -69,17 +70,15 @@ protected:
 };
 
 TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreLookedFor) {
-    QStringList expected = {"usr/bin/bovanel -> ../lib/bovanel/bovanel",
-                            "usr/bin/bovanel-db -> ../lib/bovanel/bovanel-db",
-                            "usr/lib/bovanel/bovanel (program)",
-                            "usr/lib/bovanel/bovanel-db (program)",
-                            "usr/lib/bovanel/bovanel-desktop (program)",
-                            "usr/lib/bovanel/register-sql-server-driver (program)",
-                            "usr/share/applications/bovanel.desktop",
-                            "usr/share/icons/hicolor/256x256/apps/bovanel.png"};
+    QStringList expected = {
+        "usr/bin/bovanel -> ../lib/bovanel/bovanel", "usr/bin/bovanel-db -> ../lib/bovanel/bovanel-db",
+        "usr/lib/bovanel/bovanel (program)",         "usr/lib/bovanel/bovanel-db (program)",
+        "usr/lib/bovanel/bovanel-desktop (program)", "usr/lib/bovanel/register-sql-server-driver (program)",
+        "usr/share/applications/bovanel.desktop",    "usr/share/icons/hicolor/256x256/apps/bovanel.png"};
     // The report files stand beside the executable, where the reports look for them.
     const QDir reports(qEnvironmentVariable("BOVANEL_SOURCE_DIR") + "/reports");
-    for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files)) expected << "usr/lib/bovanel/" + report;
+    for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files))
+        expected << "usr/lib/bovanel/" + report;
 
     QStringList found;
     const QDir base(*root);
@@ -89,7 +88,9 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
         const QString name = base.relativeFilePath(f.filePath());
         if (name.startsWith("DEBIAN/")) continue;
         if (f.isSymLink())
-            found << name + " -> " + QString::fromStdString(std::filesystem::read_symlink(f.filePath().toStdString()).string());
+            found << name + " -> " +
+                         QString::fromStdString(
+                             std::filesystem::read_symlink(f.filePath().toStdString()).string());
         else
             found << name + (f.isExecutable() ? " (program)" : "");
     }
@@ -98,7 +99,8 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
     EXPECT_EQ(found, expected);
 
     // The menu's icon is the main window's own.
-    EXPECT_EQ(bytesOf(*root + "/usr/share/icons/hicolor/256x256/apps/bovanel.png"), bytesOf(":/icons/bovanel.png"));
+    EXPECT_EQ(bytesOf(*root + "/usr/share/icons/hicolor/256x256/apps/bovanel.png"),
+              bytesOf(":/icons/bovanel.png"));
     EXPECT_FALSE(bytesOf(":/icons/bovanel.png").isEmpty());
 }
 
@@ -109,9 +111,10 @@ TEST_F(Package, DeclaresWhatBovanelNeedsToRun) {
     for (const QString& d : field("Depends").split(", ")) names << d.section(' ', 0, 0);
     // Library packages by their name's start: Debian renames some between releases (libodbc1,
     // libodbc2; a "t64" ending).
-    for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6", "libsqlite3-0",
-                               "libodbc", "qt6-qpa-plugins", "odbcinst", "tdsodbc"}) {
-        const bool named = std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(needed); });
+    for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
+                               "libsqlite3-0", "libodbc", "qt6-qpa-plugins", "odbcinst", "tdsodbc"}) {
+        const bool named =
+            std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(needed); });
         EXPECT_TRUE(named) << needed << " in " << field("Depends").toStdString();
     }
 }
@@ -136,8 +139,8 @@ TEST_F(Package, ItsProgramsRunFromWhereTheyAreInstalled) {
     const QString demo = QString::fromStdString((scratch->path() / "demo").string());
     const Ran init = run(*root + "/usr/bin/bovanel-db", {"init", demo, "--rows", "5"});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
-    const Ran query =
-        run(*root + "/usr/bin/bovanel-db", {"query", demo, "HALVERN", "SELECT COUNT(*) AS N FROM VW_BV_GETTRANS"});
+    const Ran query = run(*root + "/usr/bin/bovanel-db",
+                          {"query", demo, "HALVERN", "SELECT COUNT(*) AS N FROM VW_BV_GETTRANS"});
     EXPECT_EQ(query.exitCode, 0) << query.err.toStdString();
     EXPECT_EQ(query.out, "N\n5\n");
 }
@@ -151,8 +154,8 @@ protected:
         std::ofstream(folder.path() / "odbcinst.ini");
         // FreeTDS as installed on the scratch system.
         const std::filesystem::path lib = BOVANEL_FREETDS_ODBC_DRIVER;
-        const std::filesystem::path installed = std::filesystem::path(root->toStdString()) /
-                                                lib.parent_path().relative_path() / lib.filename();
+        const std::filesystem::path installed =
+            std::filesystem::path(root->toStdString()) / lib.parent_path().relative_path() / lib.filename();
         std::filesystem::create_directories(installed.parent_path());
         if (!std::filesystem::exists(installed)) std::filesystem::create_symlink(lib, installed);
     }
@@ -189,7 +192,8 @@ TEST_F(DriverRegistration, FreeTdsIsRegisteredWhenMissingAndTakenAwayOnPurge) {
 }
 
 TEST_F(DriverRegistration, ADriverOfThatNameThatWasThereStaysOnPurge) {
-    std::ofstream(folder.path() / "odbcinst.ini") << "[SQL Server]\nDescription=Our own\nDriver=/opt/own/libsql.so\n";
+    std::ofstream(folder.path() / "odbcinst.ini")
+        << "[SQL Server]\nDescription=Our own\nDriver=/opt/own/libsql.so\n";
     const QString own = driver();
     ASSERT_TRUE(own.contains("Driver=/opt/own/libsql.so"));
 

@@ -114,7 +114,8 @@ TEST(CsvWriter, EveryValueReadsBackExactlyAsTheRecordSetHoldsIt) {
 
     const QByteArray bytes = out.data();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFId,\"Amount, \"\"USD\"\"\",Ratio,Note,Day,At,Not in the record set\r\n"));
+    EXPECT_TRUE(bytes.startsWith(
+        "\xEF\xBB\xBFId,\"Amount, \"\"USD\"\"\",Ratio,Note,Day,At,Not in the record set\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     const auto lines = readDelimited(QString::fromUtf8(bytes.mid(3)), u',');
     ASSERT_EQ(lines.size(), records.rowCount() + 1);
@@ -167,7 +168,9 @@ class CsvExport : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    QString target(const fs::path& name) const { return QString::fromStdString((folder.path() / name).string()); }
+    QString target(const fs::path& name) const {
+        return QString::fromStdString((folder.path() / name).string());
+    }
 
     // A file already there under the chosen name, which a failed export must leave as it was.
     void writeOld(const fs::path& name) const { std::ofstream(folder.path() / name) << "old rows\n"; }
@@ -177,7 +180,8 @@ protected:
         EXPECT_EQ(dialogs.boxes[0].title, "Export to CSV");
         EXPECT_TRUE(dialogs.boxes[0].prompt.startsWith("The rows could not be exported to " + path + ":\n"))
             << dialogs.boxes[0].prompt.toStdString();
-        EXPECT_GT(dialogs.boxes[0].prompt.size(), ("The rows could not be exported to " + path + ":\n").size());
+        EXPECT_GT(dialogs.boxes[0].prompt.size(),
+                  ("The rows could not be exported to " + path + ":\n").size());
         EXPECT_EQ(dialogs.boxes[0].buttons, ui::Buttons::Ok);
     }
 
@@ -268,7 +272,8 @@ TEST_F(CsvExport, ALongExportShowsItsProgressAndCancelLeavesTheOldFile) {
 TEST_F(CsvExport, TheGridExportsEveryRowOfItsRecordSetInItsColumnOrder) {
     ui::DataControl control;
     control.setRecordSet(fixtures::numbered(500));
-    const auto grid = fixtures::shownGrid(&control, {{"Name", "Name", 100}, {"No.", "N", 60}, {"Gone", "Gone", 60}});
+    const auto grid =
+        fixtures::shownGrid(&control, {{"Name", "Name", 100}, {"No.", "N", 60}, {"Gone", "Gone", 60}});
     grid->setListName("Numbers");
     grid->view()->horizontalHeader()->moveSection(1, 0);
     fixtures::clickCell(*grid, 3, 0);
@@ -280,7 +285,8 @@ TEST_F(CsvExport, TheGridExportsEveryRowOfItsRecordSetInItsColumnOrder) {
     EXPECT_EQ(dialogs.fileQuestions[0].title, "Export to CSV");
     EXPECT_TRUE(dialogs.fileQuestions[0].suggested.endsWith("/Numbers.csv"));
     EXPECT_TRUE(dialogs.boxes.empty());
-    const auto lines = readDelimited(QString::fromUtf8(fileBytes(folder.path() / "numbers.csv").mid(3)), u',');
+    const auto lines =
+        readDelimited(QString::fromUtf8(fileBytes(folder.path() / "numbers.csv").mid(3)), u',');
     ASSERT_EQ(lines.size(), 501U);
     EXPECT_EQ(lines[0], (ReadLine{{"No.", false}, {"Name", false}, {"Gone", false}}));
     EXPECT_EQ(lines[500], (ReadLine{{"499", false}, {"row 499", false}, {"", false}}));

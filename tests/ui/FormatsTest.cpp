@@ -160,8 +160,8 @@ TEST(FormatsExact, AnAmountShowsEveryDecimalItHasBeyondTheCents) {
         {"1234.5678", "###,###,###", "1,235"},
     };
     for (const Exact& c : cases)
-        EXPECT_EQ(ui::exactAmountText(Decimal::parse(c.amount), ui::patternNamed(QString::fromUtf8(c.pattern)),
-                                      c.locale),
+        EXPECT_EQ(ui::exactAmountText(Decimal::parse(c.amount),
+                                      ui::patternNamed(QString::fromUtf8(c.pattern)), c.locale),
                   c.expected)
             << c.amount << " " << c.pattern;
 }
@@ -172,7 +172,8 @@ TEST(FormatsExact, ACellReadsAsTheAmountItShows) {
                             {"F", db::Type::Float, 0},
                             {"T", db::Type::Text, 0},
                             {"D", db::Type::Date, 0}});
-    const Value row[] = {Value(-1234), money("1234.5"), Value(0.125), Value("($1,234.50)"), db::Date::fromYmd(2001, 3, 7)};
+    const Value row[] = {Value(-1234), money("1234.5"), Value(0.125), Value("($1,234.50)"),
+                         db::Date::fromYmd(2001, 3, 7)};
     for (std::size_t c = 0; c < std::size(row); ++c) b.append(c, row[c]);
     b.endRow();
     b.append(0, Value());

@@ -97,7 +97,8 @@ TEST_F(GridCopy, CellsWithTabsLineBreaksAndQuotesPasteBackAsShown) {
     EXPECT_EQ(lines[0][1].text, "Amount");
     for (int r = 0; r < model->rowCount(); ++r) {
         ASSERT_EQ(lines[r + 1].size(), 2U) << r;
-        for (int c = 0; c < 2; ++c) EXPECT_EQ(lines[r + 1][c].text, fixtures::cell(*grid, r, c)) << r << "," << c;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(lines[r + 1][c].text, fixtures::cell(*grid, r, c)) << r << "," << c;
     }
     EXPECT_EQ(lines[1][1].text, "($1,234,567.13)");
 }
@@ -136,7 +137,8 @@ TEST_F(GridCopy, TheKeyboardOpensTheMenuAtTheCurrentCell) {
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
 
     // The menu key comes as a context-menu event of the keyboard, wherever the mouse is.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), grid->view()->viewport()->mapToGlobal(QPoint(1, 1)));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                          grid->view()->viewport()->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(grid->view()->viewport(), &key);
     menu = QApplication::activePopupWidget();
     ASSERT_NE(menu, nullptr);
@@ -206,7 +208,8 @@ TEST_F(GridCopy, DoubleClickingAHeaderEdgeFitsTheColumnToItsText) {
     const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
 
-    const int textWidth = grid->view()->fontMetrics().horizontalAdvance("Brill & Sons Steel Fabricators Incorporated");
+    const int textWidth =
+        grid->view()->fontMetrics().horizontalAdvance("Brill & Sons Steel Fabricators Incorporated");
     EXPECT_GE(grid->column(0).width, textWidth);
     EXPECT_LT(grid->column(0).width, textWidth + 40);
     EXPECT_EQ(grid->column(1).width, 40);

@@ -111,7 +111,8 @@ inline QMenu* rightClickCell(ui::DataGrid& grid, int row, int column) {
 inline std::vector<std::pair<QString, bool>> entries(const QMenu& menu) {
     std::vector<std::pair<QString, bool>> all;
     for (QAction* a : menu.actions())
-        all.emplace_back(a->isSeparator() ? QString("-") : a->text() + "\t" + a->shortcut().toString(), a->isEnabled());
+        all.emplace_back(a->isSeparator() ? QString("-") : a->text() + "\t" + a->shortcut().toString(),
+                         a->isEnabled());
     return all;
 }
 

@@ -22,7 +22,8 @@ using ui::DataGrid;
 namespace {
 
 db::RecordSet amounts(const std::vector<const char*>& debit, const std::vector<const char*>& credit) {
-    db::RecordSetBuilder b({{"Debit", db::Type::Decimal, 4}, {"Credit", db::Type::Text, 0}, {"Memo", db::Type::Text, 0}});
+    db::RecordSetBuilder b(
+        {{"Debit", db::Type::Decimal, 4}, {"Credit", db::Type::Text, 0}, {"Memo", db::Type::Text, 0}});
     for (std::size_t r = 0; r < debit.size(); ++r) {
         b.append(0, debit[r] ? db::Value(db::Decimal::parse(debit[r])) : db::Value());
         b.append(1, credit[r] ? db::Value(credit[r]) : db::Value());
@@ -57,6 +58,7 @@ TEST_F(SelectionSummary, CountsTheRowsAndTotalsEachAmountColumnExactly) {
         QString expected;
     };
     const std::string big = std::to_string(std::numeric_limits<std::int64_t>::max() / 10000);
+    // clang-format off
     const Case cases[] = {
         {"nothing selected", {"1"}, {"1"}, both, {}, "No rows selected"},
         {"one row", {"1234.5"}, {"-20"}, both, {0}, "1 row selected, Debit total $1,234.50, Credit total ($20.00)"},
@@ -71,6 +73,7 @@ TEST_F(SelectionSummary, CountsTheRowsAndTotalsEachAmountColumnExactly) {
         {"no amount column, no total", {"1", "2"}, {"1", "2"}, {{"Memo", "Memo", 60}, {"Debit", "Debit", 60}},
          {0, 1}, "2 rows selected"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         show(amounts(c.debit, c.credit), c.columns);
