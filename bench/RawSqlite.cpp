@@ -4,6 +4,7 @@
 #include "server/Schema.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -98,6 +99,45 @@ std::size_t RawSqlite::rawBytes(const std::string& sql) {
     }
     sqlite3_finalize(s);
     return bytes;
+}
+
+std::size_t RawSqlite::writeText(const std::string& sql, const std::vector<std::string>& headings,
+                                 char separator, const char* lineEnd, std::string& out,
+                                 const std::function<void(std::string&)>& drain) {
+    const char specials[] = {separator, '"', '\r', '\n', '\0'};
+    const auto field = [&](const char* text, std::size_t length) {
+        if (std::strpbrk(text, specials) == nullptr) {
+            out.append(text, length);
+            return;
+        }
+        out += '"';
+        for (std::size_t i = 0; i < length; ++i) {
+            if (text[i] == '"') out += '"';
+            out += text[i];
+        }
+        out += '"';
+    };
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        if (i > 0) out += separator;
+        field(headings[i].c_str(), headings[i].size());
+    }
+    out += lineEnd;
+    sqlite3_stmt* s = prepare(sql);
+    const int n = sqlite3_column_count(s);
+    std::size_t rows = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            if (c > 0) out += separator;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+            if (text) field(text, static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+        }
+        out += lineEnd;
+        ++rows;
+        if (drain && out.size() >= 256 * 1024) drain(out);
+    }
+    sqlite3_finalize(s);
+    if (drain) drain(out);
+    return rows;
 }
 
 void RawSqlite::stampEachCommitted(const std::vector<Key>& keys, const std::string& period) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
         std::string fiscalNo, systemCd, batchId;
         std::int64_t detailNum;
     };
+    // Writes the rows as delimited text: each value as sqlite3_column_text gives it (null as
+    // nothing), quoted where it holds the separator, a quote or a line break, after a line of
+    // `headings`. The text gathers in `out`; `drain`, when given, takes it whenever it passes a
+    // block. Returns the rows written.
+    std::size_t writeText(const std::string& sql, const std::vector<std::string>& headings, char separator,
+                          const char* lineEnd, std::string& out,
+                          const std::function<void(std::string&)>& drain = {});
     // One prepared UPDATE, run for each key and committed on its own.
     void stampEachCommitted(const std::vector<Key>& keys, const std::string& period);
 

@@ -1,14 +1,24 @@
 #include "ui/DataGrid.h"
 
 #include "db/Error.h"
+#include "ui/ActionGuard.h"
+#include "ui/CsvExport.h"
 #include "ui/DataControl.h"
+#include "ui/Dialogs.h"
+#include "ui/GridCopy.h"
 #include "ui/GridModel.h"
 #include "ui/GridPages.h"
 #include "ui/PageOutput.h"
 #include "ui/PrintPreview.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,7 +27,13 @@
 namespace ui {
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), caption_(new QLabel(this)), view_(new GridView(this)), model_(new GridModel(this)) {
+    : QWidget(parent),
+      caption_(new QLabel(this)),
+      view_(new GridView(this)),
+      model_(new GridModel(this)),
+      copyAction_(gridAction("&Copy", QKeySequence::Copy, &DataGrid::copy)),
+      selectAllAction_(gridAction("Select &All", QKeySequence::SelectAll, &DataGrid::selectAll)),
+      exportAction_(gridAction("&Export to CSV...", {}, &DataGrid::exportCsv)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -32,6 +48,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_, &QAbstractItemView::clicked, this, &DataGrid::clicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(view_, &GridView::selectionEdited, this, &DataGrid::selectionChanged);
+    connect(view_, &GridView::menuRequested, this, &DataGrid::showMenu);
 }
 
 DataGrid::~DataGrid() {
@@ -133,6 +150,68 @@ void DataGrid::addSelected(Bookmark bookmark) {
 
 void DataGrid::removeSelected(int position) {
     view_->removeFromSelection(position);
+}
+
+QAction* DataGrid::gridAction(const QString& text, const QKeySequence& keys, void (DataGrid::*act)()) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    const QString name = QString(text).remove(u'&').remove(QStringLiteral("..."));
+    connect(action, &QAction::triggered, this,
+            [this, name, act] { guarded(name, [this, act] { (this->*act)(); }); });
+    view_->addAction(action);
+    return action;
+}
+
+void DataGrid::showMenu(const QPoint& globalPos) {
+    const bool hasRows = model_->rowCount() > 0;
+    copyAction_->setEnabled(hasRows && (selectedCount() > 0 || row() >= 0));
+    selectAllAction_->setEnabled(hasRows && rowSelection() == RowSelection::Several);
+    exportAction_->setEnabled(model_->recordSet().has_value());
+    auto* menu = new QMenu(view_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(copyAction_);
+    menu->addAction(selectAllAction_);
+    menu->addSeparator();
+    menu->addAction(exportAction_);
+    menu->popup(globalPos);
+}
+
+std::vector<int> DataGrid::shownColumns() const {
+    std::vector<int> columns;
+    for (const GridPages::Column& c : GridPages::shownColumns(*view_->horizontalHeader()))
+        columns.push_back(c.section);
+    return columns;
+}
+
+void DataGrid::copy() {
+    std::vector<int> columns = shownColumns();
+    std::vector<Bookmark> rows = view_->selection().inRowOrder();
+    if (rows.empty()) {
+        const QModelIndex current = view_->currentIndex();
+        if (!current.isValid()) return;
+        columns = {current.column()};
+        rows = {static_cast<Bookmark>(current.row())};
+    }
+    QGuiApplication::clipboard()->setText(copiedText(*model_, columns, rows));
+}
+
+void DataGrid::exportCsv() {
+    if (!model_->recordSet()) return;
+    const QString name = (caption().isEmpty() ? listName_ : caption()).trimmed();
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath((name.isEmpty() ? QStringLiteral("Rows") : name) + ".csv");
+    const QString path =
+        Dialogs::instance().saveFileName("Export to CSV", suggested, "CSV files (*.csv)", "csv");
+    if (!path.isEmpty()) exportCsv(path);
+}
+
+bool DataGrid::exportCsv(const QString& path) {
+    const auto& records = model_->recordSet();
+    if (!records) return false;
+    std::vector<CsvColumn> columns;
+    for (const int c : shownColumns()) columns.push_back({model_->column(c).caption, model_->fieldOf(c)});
+    return ui::exportCsv(path, *records, columns, window());
 }
 
 void DataGrid::print() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 
 namespace ui {
@@ -69,6 +70,23 @@ public:
     // Empties the selection in one step, whatever its size.
     void clearSelection() { view_->emptySelection(); }
 
+    // The conveniences of every grid, on its context menu and keys. None of them moves the
+    // current row or changes the selection, except Select All, which selects every row and
+    // signals selectionChanged as the user's gestures do, so that a window's selection counter
+    // follows.
+    // Ctrl+C: the selected rows in row order, or else the current cell, under their captions, as
+    // shown, in tab-separated lines that paste into a spreadsheet.
+    void copy();
+    // Ctrl+A.
+    void selectAll() { view_->selectAll(); }
+    // Asks for a file name, then writes every row of the record set into it (exportCsv).
+    void exportCsv();
+    // The same without the question; false when the file was not written.
+    bool exportCsv(const QString& path);
+    // The grid's tooltip and its accessible description: the rows selected and the exact total
+    // of each amount column.
+    QString selectionSummary() const { return view_->selectionSummary(); }
+
     // Shows the print preview of the grid as shown, from which the user prints.
     void print();
     // The same pages; throws std::runtime_error when the file cannot be written.
@@ -91,6 +109,10 @@ private:
     void onCurrentChanged(const QModelIndex& current);
     void checkBookmark(Bookmark bookmark) const;
     void updateAccessibleName();
+    QAction* gridAction(const QString& text, const QKeySequence& keys, void (DataGrid::*act)());
+    void showMenu(const QPoint& globalPos);
+    // The columns as the header shows them, in its order.
+    std::vector<int> shownColumns() const;
 
     QLabel* caption_;
     GridView* view_;
@@ -98,6 +120,9 @@ private:
     QPointer<DataControl> source_;
     QString listName_;
     ScrollBars scrollBars_ = ScrollBars::Both;
+    QAction* copyAction_;
+    QAction* selectAllAction_;
+    QAction* exportAction_;
 };
 
 }  // namespace ui

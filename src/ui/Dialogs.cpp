@@ -3,6 +3,7 @@
 #include "ui/FormActivation.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,6 +41,18 @@ Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons b
     box.exec();
     if (wasBusy) QApplication::restoreOverrideCursor();
     return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                                const QString& suffix) {
+    QFileDialog dialog(activeForm(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    const bool wasBusy = busy_;
+    if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (wasBusy) QApplication::restoreOverrideCursor();
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 void QtDialogs::setBusy(bool busy) {

@@ -1,9 +1,17 @@
 #include "ui/GridView.h"
 
+#include "ui/GridAccessible.h"
+#include "ui/GridModel.h"
+#include "ui/SelectionSummary.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -41,6 +49,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
     // Rows are never measured, whatever their number.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fitRowsToFont();
+    installGridAccessibility();
 }
 
 void GridView::fitRowsToFont() {
@@ -54,19 +63,29 @@ void GridView::changeEvent(QEvent* event) {
 
 bool GridView::addToSelection(Bookmark row) {
     const bool added = selection_.add(row);
-    if (added) viewport()->update();
+    if (added) selectionShown();
     return added;
 }
 
 GridView::Bookmark GridView::removeFromSelection(int position) {
     const Bookmark row = selection_.removeAt(position);
-    viewport()->update();
+    selectionShown();
     return row;
 }
 
 void GridView::emptySelection() {
     selection_.clear();
-    viewport()->update();
+    selectionShown();
+}
+
+void GridView::selectAll() {
+    if (kind_ != RowSelection::Several || !model() || model()->rowCount() == 0) return;
+    edited(addRange(0, model()->rowCount() - 1));
+}
+
+QString GridView::selectionSummary() const {
+    const auto* grid = qobject_cast<const GridModel*>(model());
+    return grid ? ui::selectionSummary(*grid, selection_) : QString();
 }
 
 void GridView::reset() {
@@ -75,6 +94,13 @@ void GridView::reset() {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
+    // The right button opens the menu over what is selected: it neither moves the current cell
+    // nor selects.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid()) {
         QTableView::mousePressEvent(event);
@@ -99,11 +125,39 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // The menu key sends its own context-menu event; Shift+F10 is the other way to the menu.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit menuRequested(menuPosition());
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after.row() != (before.isValid() ? before.row() : -1))
         moved(before.isValid() ? before.row() : after.row(), after.row(), event->modifiers());
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : menuPosition());
+    event->accept();
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (selection_.count() > 0)
+        QToolTip::showText(help->globalPos(), selectionSummary(), viewport());
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+QPoint GridView::menuPosition() const {
+    const QRect cell = visualRect(currentIndex());
+    const QPoint at =
+        cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(at);
 }
 
 void GridView::focusInEvent(QFocusEvent* event) {
@@ -153,8 +207,17 @@ bool GridView::addRange(int from, int to) {
 
 void GridView::edited(bool changed) {
     if (!changed) return;
-    viewport()->update();
+    selectionShown();
     emit selectionEdited();
+}
+
+void GridView::selectionShown() {
+    viewport()->update();
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent within(this, QAccessible::SelectionWithin);
+    QAccessible::updateAccessibility(&within);
+    QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 }  // namespace ui

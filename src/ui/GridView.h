@@ -33,6 +33,11 @@ public:
     bool addToSelection(Bookmark row);
     Bookmark removeFromSelection(int position);  // throws std::out_of_range
     void emptySelection();
+    // The user's Select All: every row joins the selection after those already in it, in row
+    // order, and the change signals as a gesture's does. A grid of one-row selection has none.
+    void selectAll() override;
+    // How many rows are selected and the total of each amount column, in words.
+    QString selectionSummary() const;
 
     // Typing does not search: a search would read every row.
     void keyboardSearch(const QString&) override {}
@@ -42,12 +47,17 @@ public:
 signals:
     // The user's gestures changed the selection.
     void selectionEdited();
+    // The user asked for the context menu, by the mouse or the keyboard; where it opens.
+    void menuRequested(const QPoint& globalPos);
 
 protected:
     // Rows as high as a line of the grid's font, as a list of figures reads best.
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The tooltip is the selection's summary.
+    bool viewportEvent(QEvent* event) override;
     // Taking the focus moves no row current: only the user's moves do.
     void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -60,6 +70,9 @@ private:
     void moved(int from, int to, Qt::KeyboardModifiers modifiers);
     bool addRange(int from, int to);
     void edited(bool changed);
+    // Repaints the selection and tells assistive tools it changed.
+    void selectionShown();
+    QPoint menuPosition() const;
 
     SelectionList selection_;
     RowSelection kind_ = RowSelection::Several;

@@ -19,6 +19,12 @@ SelectionList::Bookmark SelectionList::at(int position) const {
     return order_[checked(position, order_.size())];
 }
 
+std::vector<SelectionList::Bookmark> SelectionList::inRowOrder() const {
+    std::vector<Bookmark> rows(order_.begin(), order_.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 bool SelectionList::add(Bookmark b) {
     if (contains(b)) return false;
     if (b >= listed_.size()) listed_.resize(static_cast<std::size_t>(b) + 1);

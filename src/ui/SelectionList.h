@@ -17,6 +17,8 @@ public:
     int count() const { return static_cast<int>(order_.size()); }
     Bookmark at(int position) const;  // throws std::out_of_range
     bool contains(Bookmark b) const { return b < listed_.size() && listed_[b]; }
+    // The bookmarks in row order rather than the order they joined.
+    std::vector<Bookmark> inRowOrder() const;
 
     bool add(Bookmark b);             // false when already listed
     Bookmark removeAt(int position);  // throws std::out_of_range

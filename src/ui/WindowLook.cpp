@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -65,17 +63,7 @@ QLabel* label(QWidget* parent, const QString& text, LabelLook look, const QStrin
 }
 
 QIcon stampIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(128, 0, 0));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(11, 2, 10, 14, 3, 3);
-    p.drawRect(5, 16, 22, 6);
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRect(3, 25, 26, 5);
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/icons/bovanel.png"));
 }
 
 }  // namespace ui

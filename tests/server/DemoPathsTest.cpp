@@ -110,8 +110,9 @@ TEST_F(DemoPaths, EveryFixedStatementOfTheWindowsRunsThroughTheTool) {
         "SELECT * FROM VW_GroupStampReady   WHERE LEN(Trim(PERIODSTAMP)) = 0 ORDER BY [Sum Amount]  DESC ",
         "SELECT COUNT(*) FROM VW_GroupStampReady   WHERE LEN(Trim(PERIODSTAMP)) > 4 ",
         "SPBV_GroupStampBlock",
-        "SELECT * FROM VW_MasterVendorMap WHERE AP_VendorName <> Sol4_VendorName  ORDER BY [AP_VendorID]  "
-        "ASC ",
+        // One statement in two pieces.
+        ("SELECT * FROM VW_MasterVendorMap WHERE AP_VendorName <> Sol4_VendorName  ORDER BY [AP_VendorID]  "
+         "ASC "),
         "SELECT Count(*) FROM VW_MasterVendorMap WHERE Sol4_VendorID = '00000' ",
         "SELECT * FROM VW_S4VendorList  ORDER BY [NAME] ",
         "SELECT * FROM  VW_APDistUnlinked   ORDER BY [Line #] ",

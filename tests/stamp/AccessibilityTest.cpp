@@ -90,3 +90,24 @@ TEST_F(StampWindow, TheGridShowsItsRowsAndCellsToAssistiveTools) {
     EXPECT_EQ(table->cellAt(0, 6)->text(QAccessible::Name), "$1,234.50");
     EXPECT_EQ(table->columnDescription(6), "Amount");
 }
+
+TEST_F(StampWindow, TheGridTellsAssistiveToolsWhichRowsAreSelectedAndTheirTotal) {
+    search("GPO-1");
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->DWGrid->view());
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(grid->text(QAccessible::Description), "No rows selected");
+
+    clickRow(1);
+    clickRow(0);
+
+    EXPECT_EQ(table->selectedRows(), (QList<int>{0, 1}));
+    EXPECT_TRUE(table->cellAt(1, 6)->state().selected);
+    EXPECT_EQ(grid->text(QAccessible::Description), "2 rows selected, Amount total $1,235.00");
+
+    click(window->cmdButton[3]);
+    EXPECT_EQ(table->selectedRowCount(), 0);
+    EXPECT_FALSE(table->cellAt(1, 6)->state().selected);
+    EXPECT_EQ(grid->text(QAccessible::Description), "No rows selected");
+}

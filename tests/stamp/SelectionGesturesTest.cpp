@@ -2,6 +2,8 @@
 #include "stamp/StampFixture.h"
 #include "ui/GridFixtures.h"
 
+#include <QClipboard>
+
 namespace {
 
 struct Step {
@@ -66,4 +68,50 @@ TEST_F(StampWindow, GesturesSelectAsTheUserMeantThem) {
         EXPECT_EQ(label(10), QString::number(c.selection.size()));
         EXPECT_EQ(window->DWGrid->row(), c.current);
     }
+}
+
+TEST_F(StampWindow, SelectAllSelectsEveryRowAndTheSelectionCountFollows) {
+    click(window->chkStamped);
+    search("GPO-1");
+    ASSERT_EQ(rows(), 3);
+    clickRow(1);
+    QTest::keyClick(window->DWGrid->view(), Qt::Key_A, Qt::ControlModifier);
+
+    EXPECT_EQ(fixtures::listed(*window->DWGrid), (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(label(10), "3");
+    EXPECT_EQ(window->DWGrid->row(), 1);
+
+    click(window->cmdButton[3]);
+    EXPECT_EQ(label(10), "0");
+    EXPECT_EQ(window->DWGrid->selectedCount(), 0);
+}
+
+TEST_F(StampWindow, CopyTheMenuAndFittingAColumnLeaveTheListAndItsSelectionAsTheyAre) {
+    click(window->chkStamped);
+    search("GPO-1");
+    clickRow(2);
+    const std::size_t sent = sourceTexts().size();
+    ui::DataGrid& grid = *window->DWGrid;
+
+    QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_TRUE(copied[0].startsWith("Per Stamp\tLog #\tRequest #\tGblPO #\tInvoice #\tInv. Date\tAmount\t"));
+    EXPECT_EQ(copied[1].split('\t')[6], cell(2, 6));
+    EXPECT_EQ(copied[1].split('\t')[5], cell(2, 5));
+
+    // A right-click elsewhere opens the menu; the row under it is not visited, so not selected.
+    QMenu* menu = fixtures::rightClickCell(grid, 0, 1);
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(3) + header->sectionSize(3) - 1, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, edge);
+
+    EXPECT_EQ(fixtures::listed(grid), std::vector<int>{2});
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_EQ(label(10), "1");
+    EXPECT_EQ(label(9), "3");
+    EXPECT_EQ(sourceTexts().size(), sent);
 }

@@ -40,6 +40,15 @@ public:
         }
         return buttons == ui::Buttons::OkCancel && defaultButton == 2 ? ui::Answer::Cancel : ui::Answer::Ok;
     }
+    // Answers with the next scripted file name; unscripted, the user cancels.
+    QString saveFileName(const QString& title, const QString& suggested, const QString&,
+                         const QString&) override {
+        fileQuestions.push_back({title, suggested});
+        if (fileNames.empty()) return {};
+        const QString name = fileNames.front();
+        fileNames.pop_front();
+        return name;
+    }
     void setBusy(bool b) override {
         if (b != busy) ++busyChanges;
         busy = b;
@@ -49,8 +58,15 @@ public:
         QCoreApplication::processEvents();
     }
 
+    struct FileQuestion {
+        QString title;
+        QString suggested;
+    };
+
     std::vector<Box> boxes;
     std::deque<ui::Answer> answers;
+    std::vector<FileQuestion> fileQuestions;
+    std::deque<QString> fileNames;
     bool busy = false;
     int busyChanges = 0;
     int eventRuns = 0;

@@ -5,8 +5,11 @@
 #include "ui/GridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -83,6 +87,43 @@ inline void clickCell(ui::DataGrid& grid, int row, int column, Qt::KeyboardModif
     const QModelIndex index = view->model()->index(row, column);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// A right-click at a point of the grid's rows, with the context-menu event the window system
+// sends after the press; the menu that opened.
+inline QMenu* rightClick(ui::DataGrid& grid, QPoint at) {
+    QWidget* viewport = grid.view()->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+inline QMenu* rightClickCell(ui::DataGrid& grid, int row, int column) {
+    QTableView* view = grid.view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    return rightClick(grid, view->visualRect(index).center());
+}
+
+// The menu's entries as they read, "-" for a separator, with their enabled state.
+inline std::vector<std::pair<QString, bool>> entries(const QMenu& menu) {
+    std::vector<std::pair<QString, bool>> all;
+    for (QAction* a : menu.actions())
+        all.emplace_back(a->isSeparator() ? QString("-") : a->text() + "\t" + a->shortcut().toString(),
+                         a->isEnabled());
+    return all;
+}
+
+// Clicks the menu's entry of that text (mnemonic marks left out) and waits for the menu to go.
+inline void choose(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (QString(a->text()).remove(u'&') != text) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return;
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
 }
 
 inline void clickHeader(ui::DataGrid& grid, int column) {

@@ -92,9 +92,9 @@ private:
                 sheet_.fills.push_back({t.mapRect(rects[i]), painter()->brush().color()});
         }
         using QPaintEngine::drawLines;
-        void drawLines(const QLineF* lines, int count) override {
+        void drawLines(const QLineF* drawn, int count) override {
             const QTransform t = painter()->combinedTransform();
-            for (int i = 0; i < count; ++i) sheet_.lines.push_back(t.map(lines[i]));
+            for (int i = 0; i < count; ++i) sheet_.lines.push_back(t.map(drawn[i]));
         }
 
     private:
