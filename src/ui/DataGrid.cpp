@@ -98,10 +98,10 @@ void DataGrid::setListName(const QString& name) {
     updateAccessibleName();
 }
 
-void DataGrid::setSortColumn(int column) {
+void DataGrid::setSortColumn(int column, Qt::SortOrder order) {
     QHeaderView* header = view_->horizontalHeader();
     header->setSortIndicatorShown(column >= 0);
-    header->setSortIndicator(std::max(column, -1), Qt::AscendingOrder);
+    header->setSortIndicator(std::max(column, -1), order);
 }
 
 void DataGrid::setScrollBars(ScrollBars bars) {
