@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
+#include "groupsetup/frmGrpSetup.h"
 #include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
@@ -66,7 +67,11 @@ using Opener = void (*)(QWidget& owner);
 constexpr int kFirstNavigation = 4;
 constexpr std::array<Opener, 4> kOpeners = {
     nullptr,  // "Group Stamping": frmGroup
-    nullptr,  // "Preparations": frmGrpSetup
+    [](QWidget& owner) {
+        frmGrpSetup setup(&owner);
+        setup.Load();
+        setup.exec();
+    },
     [](QWidget& owner) {
         frmStatus status(&owner);
         status.Load();

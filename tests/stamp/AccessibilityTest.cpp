@@ -70,8 +70,8 @@ TEST_F(StampWindow, ANavigationButtonWhoseWindowIsNotThereYetIsDisabled) {
         return n;
     };
     const int before = shownWindows();
-    // Group Stamping, Preparations and GL Processing open windows still to come.
-    for (int i : {4, 5, 7}) {
+    // Group Stamping and GL Processing open windows still to come.
+    for (int i : {4, 7}) {
         EXPECT_FALSE(window->cmdButton[i]->isEnabled()) << i;
         click(window->cmdButton[i]);
     }
