@@ -7,6 +7,7 @@
 #include "ui/Formats.h"
 #include "ui/GridView.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,4 +184,27 @@ TEST_F(SetupWindow, ClearAllInvoiceMappingAsksFirstAndShowsTheRecordsAgain) {
         EXPECT_EQ(window->APDGrid->columnValue(8).toString(), ok ? "JO'N 2" : "JO'N-2");
         EXPECT_EQ(window->CmdBtn[3]->isEnabled(), !ok);
     }
+}
+
+// Moves the user makes while a preparation lets events run prepare their own records' choices;
+// the preparation overtaken gives way, and the choices are those of the record the user ends on.
+TEST_F(SetupWindow, MovesMadeWhileChoicesArePreparedLeaveThemToTheLastRecord) {
+    moveToRecord(2);
+    sentOnConnection();
+    ui::GridView* view = window->APDGrid->view();
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    QTest::keyClick(view, Qt::Key_Down);
+    QApplication::processEvents();
+
+    EXPECT_EQ(sentOnConnection(),
+              (std::vector<std::string>{"SPBV_GetInvoiceMapping '24-101',''", "SPBV_GetInvoiceMapping '24-102','10005'",
+                                        "SPBV_GetInvoiceMapping '24-101','10001'"}));
+    EXPECT_EQ(window->lblRecordID->text(), "5");
+    EXPECT_EQ(shown(*window->InvoiceCombo->listView(), 1), (std::vector<std::string>{"INV-1", "INV-3", "JO'N-2"}));
+    choose(*window->InvoiceCombo, "INV-3");
+    dialogs.answers = {ui::Answer::Ok};
+    click(window->CmdBtn[10]);
+    EXPECT_EQ(prompts(), std::vector<QString>{"Record ID 5: Map Invoice () To (INV-3)! Are You Sure?"});
+    EXPECT_EQ(serverValue("SELECT Invoice FROM InvoiceMap WHERE RecordID = 5"), "INV-3");
 }

@@ -1,5 +1,7 @@
 #include "SetupFixture.h"
 
+#include "Gestures.h"
+
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DropDown.h"
@@ -10,7 +12,6 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 using server::DatabaseId;
@@ -145,15 +146,7 @@ std::string SetupWindow::serverValue(const std::string& sql) {
 }
 
 std::vector<std::string> SetupWindow::shown(QAbstractItemView& view, int columns) {
-    const QAbstractItemModel& model = *view.model();
-    if (columns < 0) columns = model.columnCount();
-    std::vector<std::string> out;
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c) cells << model.index(r, c).data().toString();
-        out.push_back(cells.join('|').toStdString());
-    }
-    return out;
+    return gestures::shown(view, columns);
 }
 
 std::vector<std::string> SetupWindow::vendorRows() const {
@@ -161,9 +154,7 @@ std::vector<std::string> SetupWindow::vendorRows() const {
 }
 
 std::vector<std::string> SetupWindow::apRecordIds() const {
-    std::vector<std::string> out;
-    for (const std::string& row : shown(*window->APDGrid->view())) out.push_back(row.substr(row.rfind('|') + 1));
-    return out;
+    return gestures::listedRecords(*window);
 }
 
 std::vector<std::string> SetupWindow::invoiceChoices() const {
@@ -201,28 +192,10 @@ void SetupWindow::clickRow(ui::DataGrid& grid, int row) {
 }
 
 void SetupWindow::moveToRecord(int id) {
-    const std::vector<std::string> ids = apRecordIds();
-    const auto target = std::find(ids.begin(), ids.end(), std::to_string(id));
-    ASSERT_NE(target, ids.end()) << "record " << id << " is not listed";
-    ui::GridView& view = *window->APDGrid->view();
-    view.setFocus();
-    // The first Down makes the first record current.
-    int row = currentApRow();
-    if (row < 0) {
-        QTest::keyClick(&view, Qt::Key_Down);
-        row = 0;
-    }
-    const auto wanted = static_cast<int>(target - ids.begin());
-    for (; row < wanted; ++row) QTest::keyClick(&view, Qt::Key_Down);
-    for (; row > wanted; --row) QTest::keyClick(&view, Qt::Key_Up);
+    ASSERT_TRUE(gestures::moveToRecord(*window, id)) << "record " << id << " is not listed";
     ASSERT_EQ(window->lblRecordID->text().toStdString(), std::to_string(id));
 }
 
 void SetupWindow::choose(ui::DropDown& dropDown, const QString& typed) {
-    QLineEdit* box = dropDown.editor();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
+    gestures::choose(dropDown, typed);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ inline const std::string kApList = "SELECT * FROM  VW_APDistUnlinked  ";
 inline const std::string kApCount = "SELECT COUNT(*) FROM  VW_APDistUnlinked  ";
 inline const std::string kChoices = "SELECT * From InvoiceChoice";
 inline const std::string kNoChoices = "SPBV_GetInvoiceMapping 'XXXXXX','XXXXX'";
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // The caption as it reads, without the mnemonic mark.
 QString caption(const QWidget* control);
