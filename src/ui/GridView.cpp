@@ -10,6 +10,9 @@
 namespace ui {
 namespace {
 
+// Beyond this many rows leaving the selection at once, the whole view is painted again.
+constexpr int kRowsRepaintedAlone = 8;
+
 // Paints the rows of the grid's own list as selected.
 class SelectedRowsDelegate : public QStyledItemDelegate {
 public:
@@ -119,10 +122,16 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 void GridView::pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers) {
     const auto b = static_cast<Bookmark>(row);
     if (kind_ == RowSelection::One) {
-        const bool changed = selection_.count() != 1 || selection_.at(0) != b;
+        if (selection_.count() == 1 && selection_.at(0) == b) return;
+        // A move through the list repaints the rows whose look changes, not every row in sight.
+        if (selection_.count() > kRowsRepaintedAlone)
+            viewport()->update();
+        else
+            for (int i = 0; i < selection_.count(); ++i) updateRow(static_cast<int>(selection_.at(i)));
         selection_.clear();
         selection_.add(b);
-        edited(changed);
+        updateRow(row);
+        emit selectionEdited();
         return;
     }
     if (modifiers.testFlag(Qt::ShiftModifier)) {
@@ -149,6 +158,10 @@ bool GridView::addRange(int from, int to) {
     for (int r = std::min(from, to); r <= std::max(from, to); ++r)
         changed = selection_.add(static_cast<Bookmark>(r)) || changed;
     return changed;
+}
+
+void GridView::updateRow(int row) {
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 
 void GridView::edited(bool changed) {

@@ -59,6 +59,7 @@ private:
     void pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers);
     void moved(int from, int to, Qt::KeyboardModifiers modifiers);
     bool addRange(int from, int to);
+    void updateRow(int row);
     void edited(bool changed);
 
     SelectionList selection_;
