@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -28,43 +27,10 @@ namespace {
 
 constexpr int kMoves = 1000;
 
-// Ends the loop once the window has painted and its arrival has loaded the invoice choices, the
-// last of its lists, whichever comes last.
-class ReadyToUse : public QObject {
-public:
-    ReadyToUse(frmGrpSetup& window, QEventLoop& loop) : window_(window), loop_(loop) {
-        window.installEventFilter(this);
-        connect(window.InvoiceDropData, &ui::DataControl::recordSetChanged, this, [this] {
-            listed_ = window_.InvoiceDropData->hasRecordSet();
-            check();
-        });
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Paint) {
-            painted_ = true;
-            check();
-        }
-        return false;
-    }
-
-private:
-    void check() {
-        if (painted_ && listed_) loop_.quit();
-    }
-
-    frmGrpSetup& window_;
-    QEventLoop& loop_;
-    bool painted_ = false;
-    bool listed_ = false;
-};
-
+// Until it has painted and its arrival has loaded the invoice choices, the last of its lists.
 void open(frmGrpSetup& window) {
-    QEventLoop loop;
-    ReadyToUse ready(window, loop);
     window.Load();
-    window.show();
-    loop.exec();
+    bench::showUntilReady(window, *window.InvoiceDropData);
 }
 
 void openAndClose() {

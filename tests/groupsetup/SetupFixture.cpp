@@ -100,17 +100,6 @@ void SetupWindow::TearDown() {
     common::globals().UtilityConnection.reset();
 }
 
-void SetupWindow::recordUtilityCalls(db::Driver& driver) {
-    common::Globals& g = common::globals();
-    databaseRecorder = std::make_unique<RecordingDriver>(driver);
-    connectionRecorder = std::make_unique<RecordingDriver>(driver);
-    g.UtilityDb = db::Database::open(*databaseRecorder, common::UtilityDb().connect());
-    auto connection = std::make_unique<db::Connection>(*connectionRecorder);
-    connection->setConnectionString(common::UtilityConnection().connectionString());
-    connection->open();
-    g.UtilityConnection = std::move(connection);
-}
-
 void SetupWindow::open() {
     window = std::make_unique<frmGrpSetup>();
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(window->VendorGrid->view()),

@@ -5,9 +5,9 @@
 #include "groupsetup/frmGrpSetup.h"
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
-#include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/UtilityRecorders.h"
 
 #include <QApplication>
 #include <QString>
@@ -45,7 +45,7 @@ protected:
     void TearDown() override;
 
     // The utility database and connection, each through a recorder over the driver.
-    void recordUtilityCalls(db::Driver& driver);
+    void recordUtilityCalls(db::Driver& driver) { recorders.recordOver(driver); }
     void open();
 
     // Another clerk's statement, straight to a database of the server.
@@ -71,14 +71,14 @@ protected:
     // Types into a drop-down's box after emptying it, and takes the row the text leads to.
     void choose(ui::DropDown& dropDown, const QString& typed);
 
-    std::vector<std::string> sentOnDatabase() { return std::exchange(databaseRecorder->statements, {}); }
-    std::vector<std::string> sentOnConnection() { return std::exchange(connectionRecorder->statements, {}); }
+    std::vector<std::string> sentOnDatabase() { return recorders.sentOnDatabase(); }
+    std::vector<std::string> sentOnConnection() { return recorders.sentOnConnection(); }
     std::vector<QString> prompts() const;
 
     TempFolder folder;
     ScriptedDialogs dialogs;
     server::EmbeddedDriver embedded{folder.path()};
-    std::unique_ptr<RecordingDriver> databaseRecorder, connectionRecorder;
+    UtilityRecorders recorders;
     std::unique_ptr<frmGrpSetup> window;
 };
 

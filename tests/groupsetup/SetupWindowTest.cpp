@@ -6,7 +6,6 @@
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DropDown.h"
-#include "ui/FormActivation.h"
 #include "ui/Formats.h"
 #include "ui/GridView.h"
 #include "ui/PageView.h"
@@ -15,7 +14,6 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,16 +136,7 @@ TEST_F(SetupWindow, EveryListIsReadAgainWhenTheUserArrivesFromAnotherWindow) {
     ASSERT_TRUE(windowsystem::activate(*window));
     EXPECT_TRUE(sentOnDatabase().empty());
 
-    {
-        QDialog other(window.get());
-        new ui::FormActivation(&other);
-        QTimer::singleShot(0, &other, [&other] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-            other.close();
-        });
-        other.exec();
-    }
-    ASSERT_TRUE(windowsystem::activate(*window));
+    ASSERT_TRUE(windowsystem::arriveFromAnotherWindow(*window));
     EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kS4List, kFullMap, kFullCount, kApList, kApCount, kChoices}));
     EXPECT_EQ(sentOnConnection(), std::vector<std::string>{kNoChoices});
     EXPECT_TRUE(window->VendOpt[0]->isChecked());
@@ -221,8 +210,12 @@ TEST_F(SetupWindow, TheKeyboardReachesEveryControlInTheOrderOfTheLayout) {
     sentOnDatabase();
     // A button's mnemonic presses it, and lets it go a moment later.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return databaseRecorder->statements.size() >= 2; }));
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kApList, kApCount}));
+    std::vector<std::string> sent;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (std::string& s : sentOnDatabase()) sent.push_back(std::move(s));
+        return sent.size() >= 2;
+    }));
+    EXPECT_EQ(sent, (std::vector<std::string>{kApList, kApCount}));
 }
 
 // Each report shows the grid as it is in the preview, asking nothing of the server.

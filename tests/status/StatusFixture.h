@@ -4,9 +4,9 @@
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 #include "status/frmStatus.h"
-#include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/UtilityRecorders.h"
 #include "ui/DataControl.h"
 #include "ui/DropDown.h"
 #include "ui/GridView.h"
@@ -54,16 +54,7 @@ protected:
     }
 
     // The utility database and connection, each through a recorder over the driver.
-    void recordUtilityCalls(db::Driver& driver) {
-        common::Globals& g = common::globals();
-        databaseRecorder = std::make_unique<RecordingDriver>(driver);
-        connectionRecorder = std::make_unique<RecordingDriver>(driver);
-        g.UtilityDb = db::Database::open(*databaseRecorder, common::UtilityDb().connect());
-        auto connection = std::make_unique<db::Connection>(*connectionRecorder);
-        connection->setConnectionString(common::UtilityConnection().connectionString());
-        connection->open();
-        g.UtilityConnection = std::move(connection);
-    }
+    void recordUtilityCalls(db::Driver& driver) { recorders.recordOver(driver); }
 
     void open() {
         window = std::make_unique<frmStatus>();
@@ -120,13 +111,13 @@ protected:
     }
 
     // What the window sent on the utility database and on the utility connection since the last call.
-    std::vector<std::string> sentOnDatabase() { return std::exchange(databaseRecorder->statements, {}); }
-    std::vector<std::string> sentOnConnection() { return std::exchange(connectionRecorder->statements, {}); }
+    std::vector<std::string> sentOnDatabase() { return recorders.sentOnDatabase(); }
+    std::vector<std::string> sentOnConnection() { return recorders.sentOnConnection(); }
 
     TempFolder folder;
     ScriptedDialogs dialogs;
     server::EmbeddedDriver embedded{folder.path()};
-    std::unique_ptr<RecordingDriver> databaseRecorder, connectionRecorder;
+    UtilityRecorders recorders;
     std::unique_ptr<frmStatus> window;
 };
 

@@ -3,10 +3,8 @@
 #include "stamp/frmStamp.h"
 #include "support/UtilitySchemaDriver.h"
 #include "support/WindowSystem.h"
-#include "ui/FormActivation.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -155,16 +153,7 @@ TEST_F(StatusWindow, TheListIsReadAgainEachTimeTheUserArrivesFromAnotherWindow) 
     EXPECT_EQ(listedBatches().size(), 2u);
 
     // Another window of the application opened over it and closed: an arrival.
-    {
-        QDialog other(window.get());
-        new ui::FormActivation(&other);
-        QTimer::singleShot(0, &other, [&other] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-            other.close();
-        });
-        other.exec();
-    }
-    ASSERT_TRUE(windowsystem::activate(*window));
+    ASSERT_TRUE(windowsystem::arriveFromAnotherWindow(*window));
     EXPECT_EQ(sentOnDatabase(), std::vector<std::string>{kListStatement});
     EXPECT_EQ(listedBatches(), (std::vector<std::string>{"000103|Open", "000102|Open", "000101|Closed"}));
     EXPECT_GE(dialogs.eventRuns, 1);

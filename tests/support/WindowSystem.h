@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ui/FormActivation.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 // What the window system does to the application's windows, where a test needs it done.
 namespace windowsystem {
@@ -32,6 +38,21 @@ inline void comeBackFromAnotherProgram(QWidget& window) {
     const bool active = QTest::qWaitForWindowActive(&window);
     QApplication::processEvents();
     return active;
+}
+
+// The user opens another window of the application over this one and closes it again, then
+// comes back: an arrival. Returns whether the window is the active window again.
+[[nodiscard]] inline bool arriveFromAnotherWindow(QWidget& window) {
+    {
+        QDialog other(&window);
+        new ui::FormActivation(&other);
+        QTimer::singleShot(0, &other, [&other] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+            other.close();
+        });
+        other.exec();
+    }
+    return activate(window);
 }
 
 }  // namespace windowsystem
