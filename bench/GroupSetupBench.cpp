@@ -82,19 +82,22 @@ void arrowMoves(const std::filesystem::path& folder) {
         throw std::runtime_error("the AP list is too short");
 
     bench::RawSqlite raw(folder, server::DatabaseId::Utility);
+    const auto floorOf = [&](std::size_t first) {
+        for (std::size_t r = first; r < first + kMoves; ++r)
+            raw.prepareInvoiceChoices(std::string(records.text(r, project)), std::string(records.text(r, vendor)));
+    };
     std::vector<double> ours, floor;
     for (int round = 0; round < kRounds; ++round) {
         const std::size_t first = static_cast<std::size_t>(round * kMoves) + 1;
+        // The records' pages read once beforehand, so that neither side pays for reading them first.
+        floorOf(first);
         ours.push_back(bench::medianMs(1, [&] {
             for (int i = 0; i < kMoves; ++i) down();
             QApplication::processEvents();
         }));
         if (window.APLogData->currentRow() != static_cast<int>(first) + kMoves - 1)
             throw std::runtime_error("the arrow key did not move the AP list");
-        floor.push_back(bench::medianMs(1, [&] {
-            for (std::size_t r = first; r < first + kMoves; ++r)
-                raw.prepareInvoiceChoices(std::string(records.text(r, project)), std::string(records.text(r, vendor)));
-        }));
+        floor.push_back(bench::medianMs(1, [&] { floorOf(first); }));
     }
     bench::report({std::to_string(kMoves) + " arrow moves through the AP list, each loading the invoice choices",
                    median(ours), median(floor), "ms"});

@@ -86,6 +86,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     const bool wasSelected = selection_.contains(static_cast<Bookmark>(index.row()));
     const QModelIndex before = currentIndex();
     if (anchor_ < 0 && before.isValid()) anchor_ = before.row();
+    const QScopedValueRollback gesture(inGesture_, true);
     QTableView::mousePressEvent(event);
     if (currentIndex() == index) pick(index.row(), wasSelected, event->modifiers());
 }
@@ -103,7 +104,10 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QModelIndex before = currentIndex();
-    QTableView::keyPressEvent(event);
+    {
+        const QScopedValueRollback gesture(inGesture_, true);
+        QTableView::keyPressEvent(event);
+    }
     const QModelIndex after = currentIndex();
     if (after.isValid() && after.row() != (before.isValid() ? before.row() : -1))
         moved(before.isValid() ? before.row() : after.row(), after.row(), event->modifiers());
@@ -112,6 +116,13 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 void GridView::focusInEvent(QFocusEvent* event) {
     const QScopedValueRollback taking(takingFocus_, true);
     QTableView::focusInEvent(event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // The row a gesture moves onto is selected before the window hears of the move: what the
+    // window paints meanwhile shows the row current and selected together.
+    if (inGesture_ && kind_ == RowSelection::One && current.isValid()) pick(current.row(), false, {});
 }
 
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -52,6 +52,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
+protected slots:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     void fitRowsToFont();
     // A click or Space on a row; `wasSelected` is the row's state before the gesture, which the
@@ -66,6 +69,7 @@ private:
     RowSelection kind_ = RowSelection::Several;
     int anchor_ = -1;  // the row last clicked, where shift ranges start
     bool takingFocus_ = false;
+    bool inGesture_ = false;  // a click or key of the user's is being handled
 };
 
 }  // namespace ui

@@ -174,6 +174,19 @@ TEST_F(GridSelection, AMoveRepaintsTheRowsLeftAndReachedOnly) {
     EXPECT_EQ(*painted.region, QRegion(rowRect(3)) + rowRect(4));
 }
 
+// A window hearing of the move (and painting while it handles it) finds the row reached
+// selected already.
+TEST_F(GridSelection, TheRowReachedIsSelectedWhenTheMoveIsHeardOf) {
+    grid->setRowSelection(ui::RowSelection::One);
+    std::vector<std::pair<int, Rows>> heard;
+    QObject::connect(&control, &DataControl::currentChanged, grid.get(),
+                     [&](int row) { heard.emplace_back(row, listed(*grid)); });
+    clickCell(*grid, 2, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    clickCell(*grid, 7, 0);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, Rows>>{{2, {2}}, {3, {3}}, {7, {7}}}));
+}
+
 TEST_F(GridSelection, HalfAMillionScatteredRowsSelectAndEmptyInOneCall) {
     constexpr int kRows = 1'000'000;
     control.setRecordSet(fixtures::numbered(kRows));
