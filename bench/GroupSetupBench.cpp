@@ -9,6 +9,7 @@
 
 #include "common/Common.h"
 #include "groupsetup/frmGrpSetup.h"
+#include "server/EmbeddedServer.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/GridView.h"
@@ -105,6 +106,9 @@ void arrowMoves(const std::filesystem::path& folder) {
 
 void groupSetup(bench::Context& context) {
     const auto folder = context.demoServer(1'000'000);
+    // A server kept from an earlier run holds that run's choices; a new server holds none, and
+    // every preparation reads past those of others.
+    server::EmbeddedSession(folder, server::DatabaseId::Utility).execute("DELETE FROM InvoiceChoiceRow");
     if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
         throw std::runtime_error("the demo server did not open");
     opening(folder);
