@@ -1,7 +1,9 @@
 #include "RawSqlite.h"
 
 #include "server/EmbeddedServer.h"
+#include "server/Functions.h"
 #include "server/Schema.h"
+#include "server/utility/Utility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@ RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id)
         SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
     exec(server::kConnectionSettings);
+    server::registerFunctions(db_);
     for (server::DatabaseId other : server::kAllDatabases)
         if (other != id)
             exec("ATTACH DATABASE '" + server::fileOf(folder, other).string() + "' AS " +
@@ -24,6 +27,7 @@ RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id)
 }
 
 RawSqlite::~RawSqlite() {
+    for (sqlite3_stmt* s : {clearChoices_, fillChoices_, readChoices_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -41,6 +45,11 @@ sqlite3_stmt* RawSqlite::prepare(const std::string& sql) {
 
 void RawSqlite::readAll(const std::string& sql) {
     sqlite3_stmt* s = prepare(sql);
+    readRows(s);
+    sqlite3_finalize(s);
+}
+
+void RawSqlite::readRows(sqlite3_stmt* s) {
     const int n = sqlite3_column_count(s);
     std::uint64_t sum = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -57,7 +66,6 @@ void RawSqlite::readAll(const std::string& sql) {
             }
         }
     }
-    sqlite3_finalize(s);
     sink_ = sink_ + sum;
 }
 
@@ -154,6 +162,25 @@ void RawSqlite::stampEachCommitted(const std::vector<Key>& keys, const std::stri
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
+}
+
+void RawSqlite::prepareInvoiceChoices(const std::string& project, const std::string& vendor) {
+    if (!clearChoices_) {
+        const auto& statements = server::utility::invoiceChoiceStatements();
+        clearChoices_ = prepare(statements[0]);
+        fillChoices_ = prepare(statements[1]);
+        readChoices_ = prepare("SELECT * FROM InvoiceChoice");
+    }
+    exec("BEGIN IMMEDIATE");
+    if (sqlite3_step(clearChoices_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    sqlite3_reset(clearChoices_);
+    sqlite3_bind_text(fillChoices_, 1, project.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(fillChoices_, 2, vendor.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(fillChoices_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    sqlite3_reset(fillChoices_);
+    exec("COMMIT");
+    readRows(readChoices_);
+    sqlite3_reset(readChoices_);
 }
 
 }  // namespace bench

@@ -43,11 +43,20 @@ public:
     // One prepared UPDATE, run for each key and committed on its own.
     void stampEachCommitted(const std::vector<Key>& keys, const std::string& period);
 
+    // SPBV_GetInvoiceMapping's statements for the project and vendor in one transaction, as the
+    // server runs them, then every value of the choices read; each statement prepared once for
+    // all calls.
+    void prepareInvoiceChoices(const std::string& project, const std::string& vendor);
+
 private:
     sqlite3_stmt* prepare(const std::string& sql);
     void exec(const std::string& sql);
+    void readRows(sqlite3_stmt* s);
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* clearChoices_ = nullptr;
+    sqlite3_stmt* fillChoices_ = nullptr;
+    sqlite3_stmt* readChoices_ = nullptr;
     volatile std::uint64_t sink_ = 0;
 };
 

@@ -7,53 +7,16 @@
 #include "status/frmStatus.h"
 #include "ui/DataControl.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-// Ends the loop once the window has painted and holds its batch list, whichever comes last.
-class ReadyToUse : public QObject {
-public:
-    ReadyToUse(frmStatus& window, QEventLoop& loop) : window_(window), loop_(loop) {
-        window.installEventFilter(this);
-        connect(window.BatchListData, &ui::DataControl::recordSetChanged, this, [this] {
-            listed_ = window_.BatchListData->hasRecordSet();
-            check();
-        });
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Paint) {
-            painted_ = true;
-            check();
-        }
-        return false;
-    }
-
-private:
-    void check() {
-        if (painted_ && listed_) loop_.quit();
-    }
-
-    frmStatus& window_;
-    QEventLoop& loop_;
-    bool painted_ = false;
-    bool listed_ = false;
-};
-
 void openStatusWindow() {
-    QEventLoop loop;
     frmStatus window;
-    ReadyToUse ready(window, loop);
     window.Load();
-    window.show();
-    loop.exec();
+    bench::showUntilReady(window, *window.BatchListData);
 }
 
 void status(bench::Context& context) {

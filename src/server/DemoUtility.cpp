@@ -13,8 +13,9 @@ using db::Value;
 using db::sqlite::Connection;
 using db::sqlite::Statement;
 
-// What became of a run on the AP side.
-enum class Fate { VendorUnmapped, Linked, Ready, InvoiceDiffers, InvoiceUnknown, SolomonOnly };
+// What became of a run on the AP side. ProjectDiffers: the AP source keyed another project than
+// Solomon's voucher carries.
+enum class Fate { VendorUnmapped, Linked, Ready, InvoiceDiffers, InvoiceUnknown, ProjectDiffers, SolomonOnly };
 
 const std::vector<std::string> kApOnlyVendors = {
     "City Water Department", "O'Hare Parking Authority", "State Tax Commission",     "County Recorder",
@@ -35,8 +36,12 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+// Some AP names differ from Solomon's in letter case only, some in spelling (a final full stop).
 std::string apName(const DemoWorld& w, std::size_t k) {
-    return k % 17 == 3 ? upper(w.vendors[k].name) : w.vendors[k].name;
+    const std::string& name = w.vendors[k].name;
+    if (k % 17 == 3) return upper(name);
+    if (k % 29 == 11) return name.back() == '.' ? name.substr(0, name.size() - 1) : name + ".";
+    return name;
 }
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -72,7 +77,7 @@ struct Plan {
 std::vector<Plan> plan(const DemoWorld& w, const std::vector<InvoiceRun>& runs, const DemoOptions& o,
                        DemoRandom& r) {
     std::vector<Plan> plans;
-    std::size_t openUnstamped = 0;
+    std::size_t openUnstamped = 0, quotedInvoices = 0, ready = 0;
     for (const InvoiceRun& run : runs) {
         const auto roll = r.below(100);
         Fate f = roll < 55   ? Fate::Linked
@@ -81,7 +86,11 @@ std::vector<Plan> plan(const DemoWorld& w, const std::vector<InvoiceRun>& runs, 
                  : roll < 84 ? Fate::InvoiceUnknown
                              : Fate::SolomonOnly;
         if (run.quoted) f = Fate::Linked;
-        if (unmapped(w.globalPOs[run.po].vendor)) f = Fate::VendorUnmapped;
+        if (unmapped(w.globalPOs[run.po].vendor))
+            f = Fate::VendorUnmapped;
+        else if (run.invoice.find('\'') != std::string::npos && quotedInvoices++ % 2 == 0)
+            f = Fate::InvoiceDiffers;  // a clerk maps an invoice holding a quote
+        if (f == Fate::Ready && ready++ % 40 == 20) f = Fate::ProjectDiffers;
         std::int64_t amount = run.amount;
         if (f == Fate::Linked && r.chance(0.03)) amount += r.between(-99, 99) * 100;  // within the threshold
         const bool extraItem = f == Fate::Linked && run.rows > 1 && r.chance(0.06);
@@ -167,7 +176,8 @@ void loadRecords(Connection& utility, const DemoWorld& w, const std::vector<Invo
         const Plan& p = plans[j];
         if (p.fate == Fate::SolomonOnly) continue;
         const auto& g = w.globalPOs[run.po];
-        const auto& project = w.projects[g.project];
+        const auto& project =
+            w.projects[p.fate == Fate::ProjectDiffers ? (g.project + 1) % w.projects.size() : g.project];
         std::string invoice = r.chance(0.3) ? lower(run.invoice) : run.invoice;
         if (p.fate == Fate::InvoiceDiffers) {
             invoice = lower(run.invoice);
@@ -203,7 +213,7 @@ void loadRecords(Connection& utility, const DemoWorld& w, const std::vector<Invo
                      "AV" + pad(static_cast<std::size_t>(id), 7)});
         }
         const std::int64_t first = id - (p.duplicate ? 1 : 0);
-        if (p.fate == Fate::InvoiceDiffers && r.chance(0.4)) {
+        if (p.fate == Fate::InvoiceDiffers && run.invoice.find('\'') == std::string::npos && r.chance(0.4)) {
             map.run({first, run.invoice});
         }
         if (p.fate == Fate::Linked) {

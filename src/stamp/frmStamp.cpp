@@ -4,6 +4,7 @@
 #include "common/Period.h"
 #include "glprocessor/frmGLProcessor.h"
 #include "group/frmGroup.h"
+#include "groupsetup/frmGrpSetup.h"
 #include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
@@ -63,7 +64,7 @@ constexpr const char* kButtons[] = {"Search",         "Stamp Period", "Close",  
                                     "Group Stamping", "Preparations", "AP Dist Status", "GL Processing"};
 
 // What the navigation buttons cmdButton(4) to cmdButton(7) open, each window shown modally over
-// this one. A window not built yet has no opener, and its button stays disabled.
+// this one.
 using Opener = void (*)(QWidget& owner);
 constexpr int kFirstNavigation = 4;
 constexpr std::array<Opener, 4> kOpeners = {
@@ -77,7 +78,11 @@ constexpr std::array<Opener, 4> kOpeners = {
         }
         group.exec();
     },
-    nullptr,  // "Preparations": frmGrpSetup
+    [](QWidget& owner) {
+        frmGrpSetup setup(&owner);
+        setup.Load();
+        setup.exec();
+    },
     [](QWidget& owner) {
         frmStatus status(&owner);
         status.Load();
@@ -164,7 +169,6 @@ void frmStamp::buildControls() {
         cmdButton[i] = new QPushButton(kButtons[i], this);
         cmdButton[i]->setObjectName(QString("cmdButton(%1)").arg(i));
         cmdButton[i]->setAutoDefault(false);
-        if (i >= kFirstNavigation) cmdButton[i]->setEnabled(openerOf(i) != nullptr);
     }
 
     DCtrl = new ui::DataControl(this);

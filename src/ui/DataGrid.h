@@ -51,7 +51,7 @@ public:
     // What the grid lists, in a few words ("Transactions"): its name for assistive tools where
     // no caption names it.
     void setListName(const QString& name);
-    // The column whose header shows the sort mark; negative for none.
+    // The column whose header shows the sort mark, in the order given; negative for none.
     void setSortColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return scrollBars_; }

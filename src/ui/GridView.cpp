@@ -18,6 +18,9 @@
 namespace ui {
 namespace {
 
+// Beyond this many rows leaving the selection at once, the whole view is painted again.
+constexpr int kRowsRepaintedAlone = 8;
+
 // Paints the rows of the grid's own list as selected.
 class SelectedRowsDelegate : public QStyledItemDelegate {
 public:
@@ -109,6 +112,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     const bool wasSelected = selection_.contains(static_cast<Bookmark>(index.row()));
     const QModelIndex before = currentIndex();
     if (anchor_ < 0 && before.isValid()) anchor_ = before.row();
+    const QScopedValueRollback gesture(inGesture_, true);
     QTableView::mousePressEvent(event);
     if (currentIndex() == index) pick(index.row(), wasSelected, event->modifiers());
 }
@@ -132,7 +136,10 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QModelIndex before = currentIndex();
-    QTableView::keyPressEvent(event);
+    {
+        const QScopedValueRollback gesture(inGesture_, true);
+        QTableView::keyPressEvent(event);
+    }
     const QModelIndex after = currentIndex();
     if (after.isValid() && after.row() != (before.isValid() ? before.row() : -1))
         moved(before.isValid() ? before.row() : after.row(), after.row(), event->modifiers());
@@ -165,6 +172,13 @@ void GridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
 }
 
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // The row a gesture moves onto is selected before the window hears of the move: what the
+    // window paints meanwhile shows the row current and selected together.
+    if (inGesture_ && kind_ == RowSelection::One && current.isValid()) pick(current.row(), false, {});
+}
+
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (takingFocus_) return {};
     return QTableView::moveCursor(action, modifiers);
@@ -173,10 +187,16 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 void GridView::pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers) {
     const auto b = static_cast<Bookmark>(row);
     if (kind_ == RowSelection::One) {
-        const bool changed = selection_.count() != 1 || selection_.at(0) != b;
+        if (selection_.count() == 1 && selection_.at(0) == b) return;
+        // A move through the list repaints the rows whose look changes, not every row in sight.
+        if (selection_.count() > kRowsRepaintedAlone)
+            viewport()->update();
+        else
+            for (int i = 0; i < selection_.count(); ++i) updateRow(static_cast<int>(selection_.at(i)));
         selection_.clear();
         selection_.add(b);
-        edited(changed);
+        updateRow(row);
+        emit selectionEdited();
         return;
     }
     if (modifiers.testFlag(Qt::ShiftModifier)) {
@@ -203,6 +223,10 @@ bool GridView::addRange(int from, int to) {
     for (int r = std::min(from, to); r <= std::max(from, to); ++r)
         changed = selection_.add(static_cast<Bookmark>(r)) || changed;
     return changed;
+}
+
+void GridView::updateRow(int row) {
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 
 void GridView::edited(bool changed) {

@@ -62,6 +62,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
+protected slots:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     void fitRowsToFont();
     // A click or Space on a row; `wasSelected` is the row's state before the gesture, which the
@@ -69,6 +72,7 @@ private:
     void pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers);
     void moved(int from, int to, Qt::KeyboardModifiers modifiers);
     bool addRange(int from, int to);
+    void updateRow(int row);
     void edited(bool changed);
     // Repaints the selection and tells assistive tools it changed.
     void selectionShown();
@@ -78,6 +82,7 @@ private:
     RowSelection kind_ = RowSelection::Several;
     int anchor_ = -1;  // the row last clicked, where shift ranges start
     bool takingFocus_ = false;
+    bool inGesture_ = false;  // a click or key of the user's is being handled
 };
 
 }  // namespace ui

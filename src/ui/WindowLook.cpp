@@ -1,5 +1,6 @@
 #include "ui/WindowLook.h"
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -20,6 +21,8 @@ void applyWindowLook(QWidget& window) {
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(true);
+    // The face found once: a missing family would be looked for again for every text drawn.
+    font.setFamily(QFontInfo(font).family());
     window.setFont(font);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, kGround);

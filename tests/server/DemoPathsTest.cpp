@@ -5,12 +5,13 @@
 
 namespace {
 
-// One demo server for the read-only checks; the walk builds its own.
+// One demo server of the default size, as users get it, for the read-only checks; the walk
+// builds its own.
 class DemoPaths : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
-        server::createDemoServer(folder_->path(), {6000, 20011});
+        server::createDemoServer(folder_->path(), {});
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -54,6 +55,16 @@ TEST_F(DemoPaths, ReachesEveryPathOfEveryWindow) {
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 1",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 2",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 3",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 0",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 1",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 2",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 3",
+        "SELECT COUNT(*) FROM VW_MasterVendorMap WHERE Sol4_VendorID <> '00000' AND AP_VendorName = "
+        "Sol4_VendorName AND AP_VendorName <> Sol4_VendorName COLLATE BINARY",
+        "SELECT COUNT(*) FROM VW_S4VendorList WHERE INSTR(Name, '''') > 0",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked u WHERE Switch = 1 AND INSTR(Clean_Invoice, '''') > 0 AND EXISTS "
+        "(SELECT 1 FROM ARVELINE.APDoc d JOIN ARVELINE.APTran l USING (RefNbr) WHERE d.VendId = u.SVendor AND "
+        "l.ProjectID = u.Project AND INSTR(d.InvcNbr, '''') > 0)",
         "SELECT COUNT(*) FROM VW_APDistUnlinked u JOIN InvoiceMap m USING (RecordID)",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 1 AND SVendor <> '' AND EXISTS (SELECT 1 FROM "
         "ARVELINE.APDoc d JOIN ARVELINE.APTran l USING (RefNbr) WHERE d.VendId = SVendor AND l.ProjectID = "

@@ -63,22 +63,6 @@ TEST_F(StampWindow, TabFollowsTheLayoutIntoTheGrid) {
     EXPECT_EQ(visited, expected) << names.join(", ").toStdString();
 }
 
-TEST_F(StampWindow, ANavigationButtonWhoseWindowIsNotThereYetIsDisabled) {
-    const auto shownWindows = [] {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
-        return n;
-    };
-    const int before = shownWindows();
-    // Preparations opens a window still to come.
-    for (int i : {5}) {
-        EXPECT_FALSE(window->cmdButton[i]->isEnabled()) << i;
-        click(window->cmdButton[i]);
-    }
-    EXPECT_EQ(shownWindows(), before);
-    EXPECT_TRUE(dialogs.boxes.empty());
-}
-
 TEST_F(StampWindow, TheGridShowsItsRowsAndCellsToAssistiveTools) {
     search("GPO-1");
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->DWGrid->view());

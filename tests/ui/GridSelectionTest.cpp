@@ -3,10 +3,14 @@
 #include "GridFixtures.h"
 #include "ui/DataControl.h"
 
+#include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -138,6 +142,49 @@ TEST_F(GridSelection, EachKindSelectsAsItsGesturesSay) {
         QObject::disconnect(visiting);
         expectSelection(c.selection);
     }
+}
+
+// Moving through a list that selects the row moved onto paints the two rows whose look changes,
+// not every row in sight.
+TEST_F(GridSelection, AMoveRepaintsTheRowsLeftAndReachedOnly) {
+    grid->setRowSelection(ui::RowSelection::One);
+    grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+    clickCell(*grid, 3, 0);
+    QTest::qWait(20);
+    // What the first paint after the move covers: the region the move made dirty.
+    struct FirstPaint : QObject {
+        std::optional<QRegion> region;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !region) region = static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    QWidget* viewport = grid->view()->viewport();
+    viewport->installEventFilter(&painted);
+
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    QApplication::processEvents();
+
+    expectSelection({4});
+    const auto rowRect = [&](int row) {
+        return QRect(0, grid->view()->rowViewportPosition(row), viewport->width(), grid->view()->rowHeight(row));
+    };
+    ASSERT_TRUE(painted.region.has_value());
+    EXPECT_EQ(*painted.region, QRegion(rowRect(3)) + rowRect(4));
+}
+
+// A window hearing of the move (and painting while it handles it) finds the row reached
+// selected already.
+TEST_F(GridSelection, TheRowReachedIsSelectedWhenTheMoveIsHeardOf) {
+    grid->setRowSelection(ui::RowSelection::One);
+    std::vector<std::pair<int, Rows>> heard;
+    QObject::connect(&control, &DataControl::currentChanged, grid.get(),
+                     [&](int row) { heard.emplace_back(row, listed(*grid)); });
+    clickCell(*grid, 2, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    clickCell(*grid, 7, 0);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, Rows>>{{2, {2}}, {3, {3}}, {7, {7}}}));
 }
 
 TEST_F(GridSelection, HalfAMillionScatteredRowsSelectAndEmptyInOneCall) {

@@ -5,6 +5,7 @@
 #include "server/Procedures.h"
 #include "server/Schema.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -37,6 +38,10 @@ void addReportObjects(DatabaseSchema& s);
 std::string keyJoin(std::string_view t, std::string_view i);
 // The length of a transaction's period stamp without surrounding blanks; null counts as empty.
 std::string stampLength(std::string_view t);
+
+// The statements of SPBV_GetInvoiceMapping, run in this order in its one transaction; the second
+// takes the project as ?1 and the vendor as ?2.
+const std::array<const char*, 2>& invoiceChoiceStatements();
 
 // Procedure helpers.
 std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params = {});
