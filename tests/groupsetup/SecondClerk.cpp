@@ -28,6 +28,7 @@ public:
         std::cout << "box: " << prompt.toStdString() << std::endl;
         return ui::Answer::Ok;
     }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     void setBusy(bool) override {}
     void processEvents() override { QCoreApplication::processEvents(); }
 };
