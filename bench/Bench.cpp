@@ -2,9 +2,13 @@
 
 #include "server/DemoData.h"
 #include "server/Names.h"
+#include "ui/DataControl.h"
 
 #include <unistd.h>
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWidget>
 #include <map>
 
 #include <algorithm>
@@ -14,6 +18,36 @@
 
 namespace bench {
 namespace {
+
+// Ends the loop once the window has painted and the list holds its rows.
+class ReadyToUse : public QObject {
+public:
+    ReadyToUse(QWidget& window, ui::DataControl& list, QEventLoop& loop) : window_(window), loop_(loop) {
+        window.installEventFilter(this);
+        connect(&list, &ui::DataControl::recordSetChanged, this, [this, &list] {
+            listed_ = list.hasRecordSet();
+            check();
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Paint) {
+            painted_ = true;
+            check();
+        }
+        return false;
+    }
+
+private:
+    void check() {
+        if (painted_ && listed_) loop_.quit();
+    }
+
+    QWidget& window_;
+    QEventLoop& loop_;
+    bool painted_ = false;
+    bool listed_ = false;
+};
 
 std::vector<std::pair<std::string, Scenario>>& scenarios() {
     static std::vector<std::pair<std::string, Scenario>> all;
@@ -54,6 +88,13 @@ const std::filesystem::path& Context::demoServer(std::size_t rows) {
     }
     servers_.emplace_back(rows, path);
     return servers_.back().second;
+}
+
+void showUntilReady(QWidget& window, ui::DataControl& lastList) {
+    QEventLoop loop;
+    ReadyToUse ready(window, lastList, loop);
+    window.show();
+    loop.exec();
 }
 
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare) {

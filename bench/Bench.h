@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+namespace ui {
+class DataControl;
+}
+
 // bovanel-bench: each scenario measures our work beside its floor (the same work done the most
 // direct way, measured in the same run) and prints one line per figure.
 namespace bench {
@@ -41,6 +46,10 @@ struct Registration {
 struct Child {
     Child(const char* name, std::function<int(int, char**)> run);
 };
+
+// Shows the window and runs the event loop until it has painted and `lastList`, the list its
+// arrival loads last, holds its rows, whichever comes last.
+void showUntilReady(QWidget& window, ui::DataControl& lastList);
 
 // Median wall time of `runs` calls of `work`, in milliseconds; `prepare` runs untimed before
 // each call.

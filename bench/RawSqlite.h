@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     // Reads every value of every row with the typed column calls.
     void readAll(const std::string& sql);
+    // Writes each row as one line of text into the file: its values as SQLite's text, separated
+    // by tabs.
+    void writeLines(const std::string& sql, const std::filesystem::path& file);
     // The bytes of the values as SQLite hands them over: text and blobs their length, numbers 8.
     std::size_t rawBytes(const std::string& sql);
 
@@ -29,14 +33,30 @@ public:
         std::string fiscalNo, systemCd, batchId;
         std::int64_t detailNum;
     };
-    // One prepared UPDATE per key, all in one transaction.
-    void stampInOneTransaction(const std::vector<Key>& keys, const std::string& period);
+    // Writes the rows as delimited text: each value as sqlite3_column_text gives it (null as
+    // nothing), quoted where it holds the separator, a quote or a line break, after a line of
+    // `headings`. The text gathers in `out`; `drain`, when given, takes it whenever it passes a
+    // block. Returns the rows written.
+    std::size_t writeText(const std::string& sql, const std::vector<std::string>& headings, char separator,
+                          const char* lineEnd, std::string& out,
+                          const std::function<void(std::string&)>& drain = {});
+    // One prepared UPDATE, run for each key and committed on its own.
+    void stampEachCommitted(const std::vector<Key>& keys, const std::string& period);
+
+    // SPBV_GetInvoiceMapping's statements for the project and vendor in one transaction, as the
+    // server runs them, then every value of the choices read; each statement prepared once for
+    // all calls.
+    void prepareInvoiceChoices(const std::string& project, const std::string& vendor);
 
 private:
     sqlite3_stmt* prepare(const std::string& sql);
     void exec(const std::string& sql);
+    void readRows(sqlite3_stmt* s);
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* clearChoices_ = nullptr;
+    sqlite3_stmt* fillChoices_ = nullptr;
+    sqlite3_stmt* readChoices_ = nullptr;
     volatile std::uint64_t sink_ = 0;
 };
 

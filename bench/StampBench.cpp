@@ -1,6 +1,7 @@
 // The main window's list and stamping on a 1,000,000-transaction server, each beside the same
 // work done straight through SQLite's C API.
 #include "Bench.h"
+#include "MainWindow.h"
 #include "RawSqlite.h"
 
 #include "common/Common.h"
@@ -10,7 +11,6 @@
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,7 +18,6 @@
 #include <QRadioButton>
 
 #include <iostream>
-#include <memory>
 #include <string>
 
 namespace {
@@ -28,15 +27,9 @@ constexpr int kRuns = 7;
 
 // The main window on the server, with a list of about one percent of the rows searchable by one
 // CIP number and type.
-struct Stage {
+struct Stage : bench::MainWindow {
     // atLeast: the fewest rows the list must hold.
-    Stage(bench::Context& context, std::size_t atLeast) : folder(context.demoServer(kRows)) {
-        if (!common::StartUp("sqlite:" + folder.string(), folder.string()))
-            throw std::runtime_error("start-up failed");
-        window = std::make_unique<frmStamp>();
-        if (!window->Load()) throw std::runtime_error("the window did not load");
-        window->show();
-        QApplication::processEvents();
+    Stage(bench::Context& context, std::size_t atLeast) : MainWindow(context.demoServer(kRows)) {
         pickOnePercent(atLeast);
         window->chkStamped->setChecked(true);
         window->optFindBy[3]->setChecked(true);
@@ -44,12 +37,6 @@ struct Stage {
         window->optType[typeIndex]->click();
         window->TBox[0]->setText(QString::fromStdString(cip));
     }
-    ~Stage() {
-        window.reset();
-        common::CloseDatabases();
-        common::globals().UtilityConnection.reset();
-    }
-
     void pickOnePercent(std::size_t atLeast) {
         const db::RecordSet rs = common::SourceDb().openRecordSet(
             "SELECT CIPNO, SYSTEM_CD, COUNT(*) AS N FROM VW_BV_GETTRANS GROUP BY CIPNO, SYSTEM_CD HAVING "
@@ -66,8 +53,6 @@ struct Stage {
         return " WHERE CIPNO = " + db::quoteText(cip) + " AND SYSTEM_CD = " + db::quoteText(type);
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<frmStamp> window;
     std::string cip, type;
     std::size_t listed = 0;
     int typeIndex = 0;
@@ -135,7 +120,7 @@ void stamping(bench::Context& context) {
     const std::string list = "SELECT * FROM VW_BV_GETTRANS" + stage.where();
     const std::string count = "SELECT COUNT(*) FROM VW_BV_GETTRANS" + stage.where();
     const double floor = bench::medianMs(3, [&] {
-        raw.stampInOneTransaction(keys, "202612");
+        raw.stampEachCommitted(keys, "202612");
         rawSource.readAll(list);
         rawSource.readAll(count);
     });

@@ -23,17 +23,11 @@ install_missing() {
         { as_root apt-get update && as_root apt-get install -y --no-install-recommends "${missing[@]}"; }
 }
 
-# Debian's FreeTDS registers itself as "FreeTDS"; the application asks for "SQL Server".
+# Debian's FreeTDS registers itself as "FreeTDS"; the application asks for "SQL Server". The
+# package's own script does it, as the package does when installed.
 register_sql_server_driver() {
     odbcinst -q -d -n "SQL Server" >/dev/null 2>&1 && return 0
-    local lib
-    lib=$(dpkg -L tdsodbc 2>/dev/null | grep '/libtdsodbc\.so$' | head -n 1)
-    [ -n "$lib" ] || { echo "FreeTDS ODBC driver not found" >&2; return 1; }
-    local template
-    template=$(mktemp)
-    printf '[SQL Server]\nDescription=FreeTDS for SQL Server\nDriver=%s\n' "$lib" >"$template"
-    as_root odbcinst -i -d -f "$template" >/dev/null
-    rm -f "$template"
+    as_root "$BOVANEL_ROOT/packaging/register-sql-server-driver"
 }
 
 build_bovanel() {

@@ -60,6 +60,16 @@ bool ConfirmAction(const QString& prompt);
 std::int32_t CountRecords(db::Database& database, const std::string& statement);
 void SwitchGroupItems(std::int16_t mode, std::int16_t recordId, const std::string& recordLocator);
 
+// Solomon batches. Each asks the server whether a batch of its kind may be created, confirms, and
+// creates it; it returns the message for its caller to show. A failure shows the kind's error box
+// and returns "Batch Will Not Be Created".
+QString CreatePOBatch();
+QString CreateEISBatch();
+QString CreateGLJBatch();
+// Re-synchronises the AP distribution with Solomon after confirmation; a failure passes to the
+// caller.
+void ResyncAPDistribution();
+
 // A value read as a 32-bit integer after its text is put behind the digit "0": null reads as 0,
 // 12 as 12; text that is then no number (a negative, a word) throws db::Error.
 std::int32_t ZeroPrefixedLong(const db::Value& value);

@@ -2,6 +2,7 @@
 
 #include "db/ConnectString.h"
 #include "db/Error.h"
+#include "db/SqlText.h"
 
 #include <charconv>
 
@@ -44,7 +45,13 @@ long long Database::execute(std::string_view sql) {
 }
 
 RecordSet Database::openRecordSet(std::string_view sql) {
+    // A bare name opens the whole table or view, as the engine's record sources always have.
+    if (isObjectName(sql)) return session().query("SELECT * FROM " + std::string(sql));
     return session().query(sql);
+}
+
+std::unique_ptr<PreparedStatement> Database::prepare(std::string_view sql) {
+    return session().prepare(sql);
 }
 
 void Database::close() {

@@ -23,8 +23,12 @@ public:
 
     // Runs the text on the server unchanged; returns the rows changed, -1 when not told.
     long long execute(std::string_view sql);
-    // Opens a read-only snapshot of the statement's rows.
+    // Opens a read-only snapshot of the statement's rows. The statement may be only the name of a
+    // table or view ("VW_Name", "[VW_Name]", "VESK_UTIL.dbo.VW_Name"): all its rows and columns.
     RecordSet openRecordSet(std::string_view sql);
+    // A statement with ? markers, passed through to the server, to run many times with bound
+    // values: the server reads and plans it once.
+    std::unique_ptr<PreparedStatement> prepare(std::string_view sql);
 
     bool isOpen() const { return session_ != nullptr; }
     void close();

@@ -1,12 +1,26 @@
 #pragma once
 
 #include "db/RecordSet.h"
+#include "db/Value.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace db {
+
+// A statement prepared once and run many times, each time with values bound to its ? markers.
+// Each run is a statement of its own: with the connection's autocommit, what one run changed
+// stays whatever a later run does.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    // Binds the values to the markers, in order, and runs the statement to its end; returns the
+    // rows it changed, or -1 when the server does not say. A count of values other than the
+    // count of markers throws db::Error, and nothing runs.
+    virtual long long execute(const std::vector<Value>& values) = 0;
+};
 
 // One open connection of a backend. Every call reads all results of the statement to the end,
 // so the connection is free for the next statement when it returns.
@@ -19,6 +33,9 @@ public:
     virtual RecordSet query(std::string_view sql) = 0;
     // Runs the statement; returns the rows it changed, or -1 when the server does not say.
     virtual long long execute(std::string_view sql) = 0;
+    // Prepares the statement once for many runs. It keeps the connection it was prepared on for
+    // as long as it lives, and runs with the query time-out set when it was prepared.
+    virtual std::unique_ptr<PreparedStatement> prepare(std::string_view sql) = 0;
     // Seconds; 0 means no limit.
     virtual void setQueryTimeout(int seconds) = 0;
 };

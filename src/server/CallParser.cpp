@@ -120,6 +120,10 @@ std::optional<Call> parseCall(const std::vector<Token>& all) {
         if (t.kind == Kind::Text) {
             call.args.emplace_back(t.value);
             ++i;
+        } else if (t.kind == Kind::Punct && t.source == "?") {
+            call.markers.push_back(call.args.size());
+            call.args.emplace_back();
+            ++i;
         } else {
             bool negative = false;
             std::size_t at = i;

@@ -81,13 +81,14 @@ void insertWorld(Connection& c, const DemoWorld& w, DemoRandom& r) {
     }
 }
 
-// The period stamp as the accounting system holds it: often unset, sometimes empty or blank,
-// else a period near the transaction's own.
+// The period stamp as the accounting system holds it: often unset, sometimes empty or blank, now
+// and then one to four characters that are no period, else a period near the transaction's own.
 Value periodStamp(DemoRandom& r, const std::string& fiscal) {
     const auto roll = r.below(100);
     if (roll < 30) return {};
     if (roll < 48) return "";
-    if (roll < 53) return "      ";
+    if (roll < 52) return "      ";
+    if (roll < 53) return fiscal.substr(2, 1 + std::stoul(fiscal.substr(4)) % 4);
     return fiscal;
 }
 

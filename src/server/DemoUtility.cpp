@@ -32,8 +32,12 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+// Some AP names differ from Solomon's in letter case only, some in spelling (a final full stop).
 std::string apName(const DemoWorld& w, std::size_t k) {
-    return k % 17 == 3 ? upper(w.vendors[k].name) : w.vendors[k].name;
+    const std::string& name = w.vendors[k].name;
+    if (k % 17 == 3) return upper(name);
+    if (k % 29 == 11) return name.back() == '.' ? name.substr(0, name.size() - 1) : name + ".";
+    return name;
 }
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -100,7 +104,11 @@ ApLoader::Plan ApLoader::plan(const InvoiceRun& run) {
              : roll < 84 ? Fate::InvoiceUnknown
                          : Fate::SolomonOnly;
     if (run.quoted) f = Fate::Linked;
-    if (unmapped(world_.globalPOs[run.po].vendor)) f = Fate::VendorUnmapped;
+    if (unmapped(world_.globalPOs[run.po].vendor))
+        f = Fate::VendorUnmapped;
+    else if (run.invoice.find('\'') != std::string::npos && quotedInvoices_++ % 2 == 0)
+        f = Fate::InvoiceDiffers;  // a clerk maps an invoice holding a quote
+    if (f == Fate::Ready && ready_++ % 40 == 20) f = Fate::ProjectDiffers;
     std::int64_t amount = run.amount;
     if (f == Fate::Linked && r_.chance(0.03)) amount += r_.between(-99, 99) * 100;  // within the threshold
     const bool extraItem = f == Fate::Linked && run.rows > 1 && r_.chance(0.06);
@@ -145,7 +153,8 @@ void ApLoader::addInvoices(const InvoiceRun& run) {
 void ApLoader::addRecords(const InvoiceRun& run, const Plan& p) {
     if (p.fate == Fate::SolomonOnly) return;
     const auto& g = world_.globalPOs[run.po];
-    const auto& project = world_.projects[g.project];
+    const auto& project =
+        world_.projects[p.fate == Fate::ProjectDiffers ? (g.project + 1) % world_.projects.size() : g.project];
     std::string invoice = r_.chance(0.3) ? lower(run.invoice) : run.invoice;
     if (p.fate == Fate::InvoiceDiffers) {
         invoice = lower(run.invoice);
@@ -181,7 +190,8 @@ void ApLoader::addRecords(const InvoiceRun& run, const Plan& p) {
                      "AV" + pad(static_cast<std::size_t>(id), 7)});
     }
     const std::int64_t first = recordId_ - (p.duplicate ? 1 : 0);
-    if (p.fate == Fate::InvoiceDiffers && r_.chance(0.4)) map_.run({first, run.invoice});
+    if (p.fate == Fate::InvoiceDiffers && run.invoice.find('\'') == std::string::npos && r_.chance(0.4))
+        map_.run({first, run.invoice});
     if (p.fate == Fate::Linked) {
         group_.run({first, run.invoice, world_.vendors[g.vendor].id});
         for (const InvoiceRun::Key& k : run.keys) {

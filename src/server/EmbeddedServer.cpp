@@ -10,12 +10,35 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace server {
 
 // WAL commits need no sync of their own; reads map the files instead of copying pages through
 // a small cache, which is what lists spread over a large table spend their time on.
 const char* const kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824";
+
+void EmbeddedSession::Requests::takeTurn(std::chrono::milliseconds timeout) const {
+    if (queue && !queue->holding()) queue->enter(timeout);
+}
+
+void EmbeddedSession::Requests::endTurnOutsideTransaction(sqlite3* connection) const noexcept {
+    if (queue && queue->holding() && sqlite3_get_autocommit(connection)) queue->leave();
+}
+
+template <class Work>
+auto EmbeddedSession::Requests::run(sqlite3* connection, Work&& work) const {
+    struct TurnScope {
+        const Requests& requests;
+        sqlite3* connection;
+        ~TurnScope() { requests.endTurnOutsideTransaction(connection); }
+    } scope{*this, connection};
+    try {
+        return work();
+    } catch (const db::Error& e) {
+        throw explained(e);
+    }
+}
 
 namespace {
 
@@ -25,6 +48,48 @@ bool isEmpty(const std::vector<Token>& tokens) {
     return true;
 }
 
+// A procedure call prepared with ? arguments: each run binds them and runs the call on the
+// session.
+class EmbeddedPreparedCall final : public db::PreparedStatement {
+public:
+    explicit EmbeddedPreparedCall(std::function<long long(const std::vector<db::Value>&)> run)
+        : run_(std::move(run)) {}
+
+    long long execute(const std::vector<db::Value>& values) override { return run_(values); }
+
+private:
+    std::function<long long(const std::vector<db::Value>&)> run_;
+};
+
+class EmbeddedPrepared final : public db::PreparedStatement {
+public:
+    EmbeddedPrepared(db::sqlite::Statement statement, EmbeddedSession::Requests requests,
+                     std::chrono::milliseconds timeout)
+        : statement_(std::move(statement)), requests_(std::move(requests)), timeout_(timeout) {}
+
+    long long execute(const std::vector<db::Value>& values) override {
+        sqlite3_stmt* s = statement_.get();
+        const int markers = sqlite3_bind_parameter_count(s);
+        if (values.size() != static_cast<std::size_t>(markers))
+            throw db::Error("The statement has " + std::to_string(markers) + " parameter markers; " +
+                            std::to_string(values.size()) + " values were given.");
+        sqlite3* connection = sqlite3_db_handle(s);
+        return requests_.run(connection, [&] {
+            const bool writes = !sqlite3_stmt_readonly(s);
+            if (writes) requests_.takeTurn(timeout_);
+            const auto before = sqlite3_total_changes64(connection);
+            statement_.run(values);
+            return writes ? sqlite3_total_changes64(connection) - before : -1LL;
+        });
+    }
+
+private:
+    // The connection is closed with sqlite3_close_v2, which waits for this statement's end.
+    db::sqlite::Statement statement_;
+    EmbeddedSession::Requests requests_;
+    std::chrono::milliseconds timeout_;
+};
+
 }  // namespace
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id)
@@ -32,12 +97,13 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
                                  const DatabaseSchema& schema)
-    : id_(id), folder_(folder), schema_(schema) {
+    : id_(id), schema_(schema) {
     OpenedServer opened = openServer(folder);
     connection_ = std::move(opened.connection);
-    readOnly_ = opened.readOnly;
-    if (!readOnly_)
-        queue_ = std::make_unique<WriteQueue>(
+    requests_.folder = folder;
+    requests_.readOnly = opened.readOnly;
+    if (!requests_.readOnly)
+        requests_.queue = std::make_shared<WriteQueue>(
             serverFile(folder).string() + "-queue",
             static_cast<unsigned>(std::filesystem::status(serverFile(folder)).permissions()));
     setQueryTimeout(0);
@@ -60,16 +126,10 @@ void EmbeddedSession::setQueryTimeout(int seconds) {
     timeout_ = std::chrono::milliseconds(unlimited ? -1 : seconds * 1000);
 }
 
-void EmbeddedSession::takeTurn() {
-    if (queue_ && !queue_->holding()) queue_->enter(timeout_);
-}
-
-void EmbeddedSession::endTurnOutsideTransaction() noexcept {
-    if (queue_ && queue_->holding() && sqlite3_get_autocommit(connection_.get())) queue_->leave();
-}
 
 const WriteQueue::Turn* EmbeddedSession::lastWriteTurn() const {
-    return queue_ && queue_->lastTurn().ticket >= 0 ? &queue_->lastTurn() : nullptr;
+    const auto& queue = requests_.queue;
+    return queue && queue->lastTurn().ticket >= 0 ? &queue->lastTurn() : nullptr;
 }
 
 db::RecordSet EmbeddedSession::query(std::string_view sql) {
@@ -134,22 +194,44 @@ EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
 }
 
 EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
-    struct TurnScope {
-        EmbeddedSession& session;
-        ~TurnScope() { session.endTurnOutsideTransaction(); }
-    } scope{*this};
-    try {
-        return runStatement(sql);
-    } catch (const db::Error& e) {
-        throw explained(e);
-    }
+    return requests_.run(connection_.get(), [&] { return runStatement(sql); });
+}
+
+std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view sql) {
+    ensureReady();
+    const std::vector<Token> tokens = readStatement(sql);
+    if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to prepare.");
+    if (auto call = parseCall(tokens))
+        return std::make_unique<EmbeddedPreparedCall>(
+            [this, c = std::move(*call)](const std::vector<db::Value>& values) { return runPreparedCall(c, values); });
+    if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
+    const std::string text = translate(tokens);
+    std::string_view rest;
+    db::sqlite::Statement statement = connection_.prepare(text, &rest);
+    if (!statement) throw db::Error("There is no statement to prepare.");
+    if (connection_.prepare(rest)) throw db::Error("Only one statement can be prepared at a time.");
+    return std::make_unique<EmbeddedPrepared>(std::move(statement), requests_, timeout_);
+}
+
+long long EmbeddedSession::runPreparedCall(const Call& call, const std::vector<db::Value>& values) {
+    if (values.size() != call.markers.size())
+        throw db::Error("Procedure " + call.name + ": the call has " + std::to_string(call.markers.size()) +
+                        " parameter markers; " + std::to_string(values.size()) + " values were given.");
+    Call bound = call;
+    for (std::size_t i = 0; i < values.size(); ++i) bound.args[call.markers[i]] = values[i];
+    bound.markers.clear();
+    return requests_.run(connection_.get(), [&] { return runCall(bound).changed; });
 }
 
 EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     ensureReady();
     const std::vector<Token> tokens = readStatement(sql);
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to run.");
-    if (const auto call = parseCall(tokens)) return runCall(*call);
+    if (const auto call = parseCall(tokens)) {
+        if (!call->markers.empty())
+            throw db::Error("Procedure " + call->name + ": a call with ? arguments runs prepared, with their values.");
+        return runCall(*call);
+    }
     if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
     std::vector<db::Value> values;
     const std::string text = translate(tokens, &values);
@@ -183,21 +265,21 @@ void EmbeddedSession::requireNoParameter(const db::sqlite::Statement& s, int giv
             "itself.");
 }
 
-db::Error EmbeddedSession::explained(const db::Error& e) const {
+db::Error EmbeddedSession::Requests::explained(const db::Error& e) const {
     std::string why;
     switch (e.nativeCode() & 0xFF) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            why = " in " + serverFile(folder_).string() +
+            why = " in " + serverFile(folder).string() +
                   ": the file is damaged; restore it from a backup or create the server again";
             break;
         case SQLITE_IOERR:
         case SQLITE_FULL:
-            why = " writing " + serverFile(folder_).string() + "; nothing of the statement was kept";
+            why = " writing " + serverFile(folder).string() + "; nothing of the statement was kept";
             break;
         case SQLITE_READONLY:
-            if (readOnly_)
-                why = ": the embedded server in " + folder_.string() +
+            if (readOnly)
+                why = ": the embedded server in " + folder.string() +
                       " is open for reading only, as this user may not write its folder; nothing was changed";
             break;
         default: break;

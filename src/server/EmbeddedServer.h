@@ -29,6 +29,10 @@ public:
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
+    // One statement, translated and planned once; each run binds its values, steps and resets.
+    // A procedure call takes the values of its ? arguments at each run, and runs on this session,
+    // which must outlive it.
+    std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override;
     void setQueryTimeout(int seconds) override;
 
     struct Result {
@@ -41,35 +45,48 @@ public:
     // This session's last turn among the server's writers, if it has written.
     const WriteQueue::Turn* lastWriteTurn() const;
 
+    // What a client's request needs besides its statement: the writers' queue, and what to say
+    // of an error. A prepared statement keeps a copy, as it may outlive its session.
+    struct Requests {
+        std::filesystem::path folder;
+        bool readOnly = false;
+        std::shared_ptr<WriteQueue> queue;  // none when the server is open for reading only
+
+        // A write waits for its turn among the server's writers, and keeps it while its
+        // transaction lasts.
+        void takeTurn(std::chrono::milliseconds timeout) const;
+        void endTurnOutsideTransaction(sqlite3* connection) const noexcept;
+        // The error with what the user needs besides the engine's text: the damaged file's
+        // name, or that the server is open for reading only.
+        db::Error explained(const db::Error& e) const;
+        // Runs work as one request: the writer's turn ends with it unless a transaction is still
+        // open, and its error is explained.
+        template <class Work>
+        auto run(sqlite3* connection, Work&& work) const;
+    };
+
 private:
     // The other databases, the functions and the views come in at the first statement: start-up
     // opens four handles, and most wait a while before their first use.
     void ensureReady();
     Result runStatement(std::string_view sql);
+    long long runPreparedCall(const Call& call, const std::vector<db::Value>& values);
     const DatabaseSchema& schemaFor(const Call& call) const;
     Result runCall(const Call& call);
     // SQLite binds NULL to a parameter left without a value; a client's statement has none.
     static void requireNoParameter(const db::sqlite::Statement& s, int given = 0);
-    // The error with what the user needs besides the engine's text: the damaged file's name, or
-    // that the server is open for reading only.
-    db::Error explained(const db::Error& e) const;
-    // A write waits for its turn among the server's writers, and keeps it while its transaction
-    // lasts.
-    void takeTurn();
-    void endTurnOutsideTransaction() noexcept;
+    void takeTurn() { requests_.takeTurn(timeout_); }
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
     DatabaseId id_;
-    std::filesystem::path folder_;
+    Requests requests_;
     const DatabaseSchema& schema_;
     db::sqlite::Connection connection_;
     // Most recently used first; stamping repeats one UPDATE shape thousands of times.
     static constexpr std::size_t kPreparedKept = 16;
     std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
     bool ready_ = false;
-    bool readOnly_ = false;
-    std::unique_ptr<WriteQueue> queue_;  // none when the server is open for reading only
     std::chrono::milliseconds timeout_{-1};
 };
 

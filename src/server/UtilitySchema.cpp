@@ -18,10 +18,12 @@ DatabaseSchema utilitySchema() {
     utility::addInvoiceChoiceObjects(s);
     utility::addGroupObjects(s);
     utility::addStampObjects(s);
+    utility::addGroupStateObjects(s);
     utility::addResyncObjects(s);
     utility::addJournalObjects(s);
     utility::addBatchObjects(s);
     utility::addStatusObjects(s);
+    utility::addReportObjects(s);
     return s;
 }
 

@@ -20,6 +20,7 @@ public:
     void setOrderBy(std::optional<std::string_view> column) {
         ListOrderBy = column ? std::string(*column) : std::string();
     }
+    const std::string& orderBy() const { return ListOrderBy; }  // empty for none
 
     std::string listStatement(bool showStamped) const;
     std::string countStatement(bool showStamped) const;

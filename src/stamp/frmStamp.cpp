@@ -2,7 +2,10 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
-#include "db/SqlText.h"
+#include "glprocessor/frmGLProcessor.h"
+#include "group/frmGroup.h"
+#include "groupsetup/frmGrpSetup.h"
+#include "status/frmStatus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
 #include "ui/DataControl.h"
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,8 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -56,6 +62,57 @@ constexpr ListColumn kColumns[] = {{"Per Stamp", "PERIODSTAMP", 75}, {"Log #", "
 
 constexpr const char* kButtons[] = {"Search",         "Stamp Period", "Close",          "Clear Select",
                                     "Group Stamping", "Preparations", "AP Dist Status", "GL Processing"};
+
+// What the navigation buttons cmdButton(4) to cmdButton(7) open, each window shown modally over
+// this one.
+using Opener = void (*)(QWidget& owner);
+constexpr int kFirstNavigation = 4;
+constexpr std::array<Opener, 4> kOpeners = {
+    [](QWidget& owner) {
+        frmGroup group(&owner);
+        // A window that cannot load has closed the databases: the process ends.
+        if (!group.Load()) {
+            owner.close();
+            QCoreApplication::exit(1);
+            return;
+        }
+        group.exec();
+    },
+    [](QWidget& owner) {
+        frmGrpSetup setup(&owner);
+        setup.Load();
+        setup.exec();
+    },
+    [](QWidget& owner) {
+        frmStatus status(&owner);
+        status.Load();
+        status.exec();
+    },
+    [](QWidget& owner) {
+        frmGLProcessor journal(&owner);
+        // A window that could not read its lists still opens: its Refresh tries again.
+        ui::guarded("GL Processing", [&journal] { journal.Load(); });
+        journal.exec();
+    },
+};
+
+Opener openerOf(int button) {
+    const int i = button - kFirstNavigation;
+    return i >= 0 && i < static_cast<int>(kOpeners.size()) ? kOpeners[static_cast<std::size_t>(i)] : nullptr;
+}
+
+// The grid column that sorts by a field; -1 for none.
+int columnSortingBy(const std::string& field) {
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+        if (field == kColumns[i].field) return i;
+    return -1;
+}
+
+// The user moved the focus into the box. The box keeps the window's focus while another window
+// or a box is in front, so the focus coming back with the window is no move of the user's.
+bool movedInto(const QFocusEvent& event) {
+    return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
+}
 
 }  // namespace
 
@@ -119,6 +176,7 @@ void frmStamp::buildControls() {
     DCtrl->setCaption("Data1");
     DWGrid = new ui::DataGrid(this);
     DWGrid->setObjectName("DWGrid");
+    DWGrid->setListName("Transactions");
     DWGrid->setRowSelection(ui::RowSelection::Several);
     std::vector<ui::GridColumn> columns;
     // The grid's stored layout binds each column to its field; SetupDWGrid gives captions and widths.
@@ -221,7 +279,7 @@ bool frmStamp::Load() {
         SetupDWGrid();
         DWGrid->setScrollBars(ui::ScrollBars::None);
         DWGrid->setEnabled(false);
-        emptySelection();
+        DWGrid->clearSelection();
         Label[10]->setText("0");
         Label[9]->setText("0");
         Label[10]->repaint();
@@ -253,17 +311,17 @@ void frmStamp::SetupDWGrid() {
 void frmStamp::RefreshData() {
     ui::BusyPointer busy;
     const bool showStamped = chkStamped->isChecked();
-    {
-        // Binding puts the grid on the first row; only the user's own moves select rows and fill
-        // the information line.
-        const QScopedValueRollback rebinding(rebinding_, true);
-        DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)));
-    }
+    // No row is current until the user moves onto one: only the user's moves select rows and
+    // fill the information line.
+    DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)),
+                        ui::DataControl::Start::NoRecord);
     ui::Dialogs::instance().processEvents();
+    // Close may have been pressed meanwhile: the databases are closed and the process is ending.
+    if (unloaded_) return;
     const std::int32_t count = common::CountRecords(common::SourceDb(), query_.countStatement(showStamped));
     DWGrid->setEnabled(count != 0);
     DWGrid->setScrollBars(count != 0 ? ui::ScrollBars::Both : ui::ScrollBars::None);
-    emptySelection();
+    DWGrid->clearSelection();
     DWGrid->refresh();
     Label[10]->setText(QString::number(DWGrid->selectedCount()));
     Label[9]->setText(QString::number(count));
@@ -280,12 +338,15 @@ void frmStamp::cmdButton_Click(int index) {
             QCoreApplication::quit();
             break;
         case 3: ClearSelect(); break;
-        default: break;  // the other windows open from here once they exist
+        default:
+            if (const Opener open = openerOf(index)) open(*this);
+            break;
     }
 }
 
 void frmStamp::Search() {
     query_.setOrderBy(std::nullopt);
+    showSortOrder();
     const int key = static_cast<int>(
         std::find_if(optFindBy.begin(), optFindBy.end(), [](QRadioButton* o) { return o->isChecked(); }) -
         optFindBy.begin());
@@ -301,33 +362,28 @@ void frmStamp::StampPeriod() {
         return;
     }
     ui::BusyPointer busy;
-    const std::string p = db::quoteText(period.toStdString());
     const int n = DWGrid->selectedCount();
     if (n > 0) {
         const db::RecordSet& rows = DCtrl->recordSet();
         const std::size_t fiscalNo = rows.fieldIndex("FISCALNO"), systemCd = rows.fieldIndex("SYSTEM_CD"),
                           batchId = rows.fieldIndex("BATCH_ID"), detailNum = rows.fieldIndex("DETAIL_NUM");
+        // One statement for every row, each run committed on its own.
+        const auto update = common::LedgerDb().prepare(
+            "UPDATE arveline.dbo.PJTRAN SET User1 = ? WHERE FISCALNO = ? AND SYSTEM_CD = ? AND BATCH_ID = ? "
+            "AND DETAIL_NUM = ?");
+        const db::Value p(period.toStdString());
         for (int i = 0; i < n; ++i) {
             const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
-            const auto text = [&](std::size_t field) {
-                return db::quoteText(rows.value(row, field).toString());
-            };
-            common::LedgerDb().execute(
-                "UPDATE arveline.dbo.PJTRAN SET User1 = " + p + " WHERE FISCALNO = " + text(fiscalNo) +
-                " AND SYSTEM_CD = " + text(systemCd) + " AND BATCH_ID = " + text(batchId) +
-                " AND DETAIL_NUM = " + rows.value(row, detailNum).toString());
+            update->execute({p, rows.value(row, fiscalNo), rows.value(row, systemCd), rows.value(row, batchId),
+                             rows.value(row, detailNum)});
         }
     }
     Search();
 }
 
 void frmStamp::ClearSelect() {
-    emptySelection();
+    DWGrid->clearSelection();
     showSelectionCount();
-}
-
-void frmStamp::emptySelection() {
-    while (DWGrid->selectedCount() != 0) DWGrid->removeSelected(0);
 }
 
 void frmStamp::optType_Click(int index) {
@@ -347,11 +403,15 @@ void frmStamp::TBox0_GotFocus() {
 
 void frmStamp::DWGrid_HeadClick(int column) {
     if (column >= 0 && column < 10) query_.setOrderBy(kColumns[column].field);
+    showSortOrder();
     RefreshData();
 }
 
+void frmStamp::showSortOrder() {
+    DWGrid->setSortColumn(columnSortingBy(query_.orderBy()));
+}
+
 void frmStamp::DWGrid_RowColChange() {
-    if (rebinding_) return;
     if (DWGrid->row() < 0) {
         for (int i : {2, 4, 6}) Label[i]->clear();
     } else if (DCtrl->hasRecordSet()) {
@@ -378,7 +438,7 @@ void frmStamp::showSelectionCount() {
 
 bool frmStamp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TBox[0]) {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn && movedInto(*static_cast<QFocusEvent*>(event))) {
             // Let the box finish taking the focus before its text is selected.
             QMetaObject::invokeMethod(
                 this, [this] { TBox0_GotFocus(); }, Qt::QueuedConnection);
@@ -399,6 +459,7 @@ void frmStamp::changeEvent(QEvent* event) {
 }
 
 void frmStamp::closeEvent(QCloseEvent* event) {
+    unloaded_ = true;
     common::CloseDatabases();
     event->accept();
 }

@@ -57,15 +57,15 @@ private:
     void Search();
     void StampPeriod();
     void ClearSelect();
-    void emptySelection();
     void optType_Click(int index);
     void optFindBy_Click(int index);
     void TBox0_GotFocus();
     void DWGrid_HeadClick(int column);
+    void showSortOrder();
     void DWGrid_RowColChange();
     void DWGrid_SelChange();
     void showSelectionCount();
 
     TransactionQuery query_;
-    bool rebinding_ = false;
+    bool unloaded_ = false;
 };

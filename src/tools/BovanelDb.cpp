@@ -1,16 +1,24 @@
-// bovanel-db: creates the embedded server with demo data, and runs single statements on it
-// through the same server code the application uses.
+// bovanel-db: creates the embedded server with demo data, runs single statements on it through
+// the same server code the application uses, and prints the status reports of the AP status
+// window into PDF files.
 #include "db/Error.h"
+#include "report/ReportDocument.h"
+#include "report/ReportText.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +28,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: bovanel-db init FOLDER [--rows N] [--force]\n"
     "       bovanel-db query FOLDER DATABASE \"STATEMENT\"\n"
-    "DATABASE is HALVERN, ARVELINE or VESK_UTIL.\n";
+    "       bovanel-db report FOLDER INDEX [BATCH] OUT.pdf\n"
+    "DATABASE is HALVERN, ARVELINE or VESK_UTIL. INDEX is the item of the status window's\n"
+    "\"Status Reports\" menu, 0 to 7; 5 and 6 print the details of batch BATCH. An OUT ending\n"
+    "in .txt gets the pages as text, one line per printed line.\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -103,6 +114,49 @@ int query(const std::vector<std::string_view>& args) {
     return 0;
 }
 
+// The report files and parameters of the status window's menu items, as it prints them.
+int printReport(const std::vector<std::string_view>& args) {
+    if (args.size() != 3 && args.size() != 4) return usage();
+    int index = -1;
+    const std::string_view n = args[1];
+    const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), index);
+    if (ec != std::errc() || p != n.data() + n.size() || index < 0 || index > 7) {
+        std::cerr << "bovanel-db: INDEX is a menu item from 0 to 7\n";
+        return 2;
+    }
+    const QString batch = args.size() == 4
+                              ? QString::fromUtf8(args[2].data(), static_cast<qsizetype>(args[2].size()))
+                              : QString();
+    if ((index == 5 || index == 6) && batch.trimmed().isEmpty()) {
+        std::cerr << "bovanel-db: reports 5 and 6 need the id of a batch\n";
+        return 2;
+    }
+    if (index != 5 && index != 6 && args.size() == 4) return usage();
+    const char* file = index <= 4   ? "APDistReport01.rpt"
+                       : index <= 6 ? "APDistReport02.rpt"
+                                    : "APDistReport03.rpt";
+    report::ParameterValues parameters;
+    if (index <= 4) parameters[0] = QString::number(index);
+    if (index == 5 || index == 6) parameters = {{0, QString::number(index - 5)}, {1, batch}};
+    server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
+    const auto utility = db::Database::open(driver, "ODBC;Database=VESK_UTIL");
+    const QString out = QString::fromUtf8(args.back().data(), static_cast<qsizetype>(args.back().size()));
+    const auto document =
+        report::openReport(QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(file),
+                           parameters, *utility, QDateTime::currentDateTime());
+    if (out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        QSaveFile text(out);
+        if (!text.open(QIODevice::WriteOnly) || text.write(report::describePages(*document).toUtf8()) < 0 ||
+            !text.commit())
+            throw std::runtime_error("Cannot write the file " + out.toStdString() + ": " +
+                                     text.errorString().toStdString());
+    } else {
+        document->writePdf(out, {});
+    }
+    std::cout << "wrote " << out.toStdString() << ", pages: " << document->pageCount() << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +166,10 @@ int main(int argc, char** argv) {
     try {
         if (command == "init") return init(args);
         if (command == "query") return query(args);
+        if (command == "report") {
+            const QCoreApplication application(argc, argv);
+            return printReport(args);
+        }
         return usage();
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

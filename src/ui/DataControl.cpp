@@ -18,9 +18,9 @@ void DataControl::refresh() {
     emit currentChanged(current_);
 }
 
-void DataControl::setRecordSet(db::RecordSet records) {
+void DataControl::setRecordSet(db::RecordSet records, Start start) {
     records_ = std::move(records);
-    current_ = records_->rowCount() > 0 ? 0 : -1;
+    current_ = start == Start::FirstRecord && records_->rowCount() > 0 ? 0 : -1;
     emit recordSetChanged();
     emit currentChanged(current_);
 }

@@ -36,8 +36,10 @@ public:
     // With an empty record source the control holds no record set afterwards; otherwise the
     // opener opens the record source on the connect string. Throws db::Error without an opener.
     void refresh();
-    // Replaces the record set; its first row becomes current, or none when it is empty.
-    void setRecordSet(db::RecordSet records);
+    // Where a new record set starts: on its first record, as a snapshot opens, or on none.
+    enum class Start { FirstRecord, NoRecord };
+    // Replaces the record set; the current record is as `start` says, none when it is empty.
+    void setRecordSet(db::RecordSet records, Start start = Start::FirstRecord);
 
     bool hasRecordSet() const { return records_.has_value(); }
     const db::RecordSet& recordSet() const;  // throws db::Error when none

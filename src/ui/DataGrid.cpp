@@ -1,26 +1,39 @@
 #include "ui/DataGrid.h"
 
 #include "db/Error.h"
+#include "ui/ActionGuard.h"
+#include "ui/CsvExport.h"
 #include "ui/DataControl.h"
-#include "ui/GridDocument.h"
+#include "ui/Dialogs.h"
+#include "ui/GridCopy.h"
 #include "ui/GridModel.h"
+#include "ui/GridPages.h"
+#include "ui/PageOutput.h"
+#include "ui/PrintPreview.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QScopedValueRollback>
-#include <QTextDocument>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace ui {
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), caption_(new QLabel(this)), view_(new GridView(this)), model_(new GridModel(this)) {
+    : QWidget(parent),
+      caption_(new QLabel(this)),
+      view_(new GridView(this)),
+      model_(new GridModel(this)),
+      copyAction_(gridAction("&Copy", QKeySequence::Copy, &DataGrid::copy)),
+      selectAllAction_(gridAction("Select &All", QKeySequence::SelectAll, &DataGrid::selectAll)),
+      exportAction_(gridAction("&Export to CSV...", {}, &DataGrid::exportCsv)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -34,9 +47,8 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
     connect(view_, &QAbstractItemView::clicked, this, &DataGrid::clicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
-    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DataGrid::takeViewSelection);
-    connect(this, &QObject::objectNameChanged, this, &DataGrid::updateAccessibleName);
+    connect(view_, &GridView::selectionEdited, this, &DataGrid::selectionChanged);
+    connect(view_, &GridView::menuRequested, this, &DataGrid::showMenu);
 }
 
 DataGrid::~DataGrid() {
@@ -59,8 +71,7 @@ void DataGrid::setColumns(std::vector<GridColumn> columns) {
     model_->setColumns(std::move(columns));
     for (int i = 0; i < columnCount(); ++i)
         view_->horizontalHeader()->resizeSection(i, model_->column(i).width);
-    // A new layout resets the view, which forgets its highlight and current cell.
-    showSelection();
+    // A new layout resets the view, which forgets its current cell.
     followCurrentAfterReset(hadCurrent);
 }
 
@@ -99,6 +110,17 @@ QString DataGrid::caption() const {
     return caption_->text();
 }
 
+void DataGrid::setListName(const QString& name) {
+    listName_ = name;
+    updateAccessibleName();
+}
+
+void DataGrid::setSortColumn(int column, Qt::SortOrder order) {
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(std::max(column, -1), order);
+}
+
 void DataGrid::setScrollBars(ScrollBars bars) {
     scrollBars_ = bars;
     const int bits = static_cast<int>(bars);
@@ -123,46 +145,88 @@ void DataGrid::setRow(int row) {
 
 void DataGrid::addSelected(Bookmark bookmark) {
     checkBookmark(bookmark);
-    if (!selection_.add(bookmark)) return;
-    // Selecting the whole run keeps one range per run in the view's selection, whose every
-    // change costs the square of its range count.
-    const auto [first, last] = selection_.runAround(bookmark);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(rowRange(first, last),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view_->addToSelection(bookmark);
 }
 
 void DataGrid::removeSelected(int position) {
-    const Bookmark bookmark = selection_.removeAt(position);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(model_->index(static_cast<int>(bookmark), 0),
-                                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    view_->removeFromSelection(position);
+}
+
+QAction* DataGrid::gridAction(const QString& text, const QKeySequence& keys, void (DataGrid::*act)()) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    const QString name = QString(text).remove(u'&').remove(QStringLiteral("..."));
+    connect(action, &QAction::triggered, this,
+            [this, name, act] { guarded(name, [this, act] { (this->*act)(); }); });
+    view_->addAction(action);
+    return action;
+}
+
+void DataGrid::showMenu(const QPoint& globalPos) {
+    const bool hasRows = model_->rowCount() > 0;
+    copyAction_->setEnabled(hasRows && (selectedCount() > 0 || row() >= 0));
+    selectAllAction_->setEnabled(hasRows && rowSelection() == RowSelection::Several);
+    exportAction_->setEnabled(model_->recordSet().has_value());
+    auto* menu = new QMenu(view_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(copyAction_);
+    menu->addAction(selectAllAction_);
+    menu->addSeparator();
+    menu->addAction(exportAction_);
+    menu->popup(globalPos);
+}
+
+std::vector<int> DataGrid::shownColumns() const {
+    std::vector<int> columns;
+    for (const GridPages::Column& c : GridPages::shownColumns(*view_->horizontalHeader()))
+        columns.push_back(c.section);
+    return columns;
+}
+
+void DataGrid::copy() {
+    std::vector<int> columns = shownColumns();
+    std::vector<Bookmark> rows = view_->selection().inRowOrder();
+    if (rows.empty()) {
+        const QModelIndex current = view_->currentIndex();
+        if (!current.isValid()) return;
+        columns = {current.column()};
+        rows = {static_cast<Bookmark>(current.row())};
+    }
+    QGuiApplication::clipboard()->setText(copiedText(*model_, columns, rows));
+}
+
+void DataGrid::exportCsv() {
+    if (!model_->recordSet()) return;
+    const QString name = (caption().isEmpty() ? listName_ : caption()).trimmed();
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath((name.isEmpty() ? QStringLiteral("Rows") : name) + ".csv");
+    const QString path =
+        Dialogs::instance().saveFileName("Export to CSV", suggested, "CSV files (*.csv)", "csv");
+    if (!path.isEmpty()) exportCsv(path);
+}
+
+bool DataGrid::exportCsv(const QString& path) {
+    const auto& records = model_->recordSet();
+    if (!records) return false;
+    std::vector<CsvColumn> columns;
+    for (const int c : shownColumns()) columns.push_back({model_->column(c).caption, model_->fieldOf(c)});
+    return ui::exportCsv(path, *records, columns, window());
 }
 
 void DataGrid::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    const std::unique_ptr<QTextDocument> document = printDocument();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&document](QPrinter* target) { document->print(target); });
+    const std::unique_ptr<GridPages> pages = printPages();
+    PrintPreview preview(*pages, this);
     preview.exec();
 }
 
 void DataGrid::printToPdf(const QString& path) const {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printDocument()->print(&printer);
-    if (printer.printerState() == QPrinter::Error)
-        throw std::runtime_error("Cannot write the file " + path.toStdString() + ".");
+    writePdf(*printPages(), path);
 }
 
-std::unique_ptr<QTextDocument> DataGrid::printDocument() const {
-    QList<int> widths;
-    for (int i = 0; i < columnCount(); ++i) widths.append(view_->horizontalHeader()->sectionSize(i));
-    return gridDocument(caption(), *model_, widths);
+std::unique_ptr<GridPages> DataGrid::printPages() const {
+    return std::make_unique<GridPages>(*model_, GridPages::shownColumns(*view_->horizontalHeader()),
+                                       caption(), view_->font(), defaultPageLayout(QPageLayout::Landscape));
 }
 
 void DataGrid::loadRecordSet() {
@@ -170,7 +234,7 @@ void DataGrid::loadRecordSet() {
     model_->setRecordSet(source_ && source_->hasRecordSet() ? std::optional(source_->recordSet())
                                                             : std::nullopt);
     // The old bookmarks designate rows of another snapshot.
-    selection_.clear();
+    view_->emptySelection();
     followCurrentAfterReset(hadCurrent);
 }
 
@@ -194,37 +258,13 @@ void DataGrid::onCurrentChanged(const QModelIndex& current) {
     emit rowColChanged();
 }
 
-void DataGrid::takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected) {
-    if (applying_) return;
-    // The view shows the model's rows unsorted and unfiltered, so a row number is its bookmark.
-    std::unordered_set<Bookmark> gone;
-    for (const QItemSelectionRange& range : deselected)
-        for (int r = range.top(); r <= range.bottom(); ++r) gone.insert(static_cast<Bookmark>(r));
-    bool changed = selection_.removeAll(gone);
-    for (const QItemSelectionRange& range : selected)
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            changed = selection_.add(static_cast<Bookmark>(r)) || changed;
-    if (changed) emit selectionChanged();
-}
-
-void DataGrid::showSelection() {
-    QItemSelection rows;
-    for (const auto& [first, last] : selection_.runs()) rows += rowRange(first, last);
-    const QScopedValueRollback guard(applying_, true);
-    view_->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QItemSelection DataGrid::rowRange(Bookmark first, Bookmark last) const {
-    return {model_->index(static_cast<int>(first), 0), model_->index(static_cast<int>(last), 0)};
-}
-
 void DataGrid::checkBookmark(Bookmark bookmark) const {
     if (bookmark >= static_cast<Bookmark>(model_->rowCount()))
         throw std::out_of_range("Not a valid bookmark.");
 }
 
 void DataGrid::updateAccessibleName() {
-    const QString name = caption().isEmpty() ? objectName() : caption();
+    const QString name = caption().isEmpty() ? listName_ : caption();
     setAccessibleName(name);
     view_->setAccessibleName(name);
 }

@@ -13,19 +13,19 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
-class QItemSelection;
-class QTextDocument;
 
 namespace ui {
 
 class GridModel;
+class GridPages;
 
 enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };  // each shown when needed
 
 // A read-only grid bound to a data control: it shows the control's record set through its
 // column layout and follows the control's current record both ways. It keeps its own ordered
-// list of selected bookmarks, always in step with the rows the view highlights.
+// list of selected bookmarks, which is what the view highlights.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +48,11 @@ public:
 
     void setCaption(const QString& caption);
     QString caption() const;
+    // What the grid lists, in a few words ("Transactions"): its name for assistive tools where
+    // no caption names it.
+    void setListName(const QString& name);
+    // The column whose header shows the sort mark, in the order given; negative for none.
+    void setSortColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
     void setScrollBars(ScrollBars bars);
     ScrollBars scrollBars() const { return scrollBars_; }
     void setRowSelection(RowSelection kind) { view_->setRowSelection(kind); }
@@ -58,16 +63,35 @@ public:
     int row() const;
     void setRow(int row);  // throws std::out_of_range
 
-    int selectedCount() const { return selection_.count(); }
-    Bookmark selectedBookmark(int position) const { return selection_.at(position); }
+    int selectedCount() const { return view_->selection().count(); }
+    Bookmark selectedBookmark(int position) const { return view_->selection().at(position); }
     void addSelected(Bookmark bookmark);  // a listed bookmark stays where it is; throws std::out_of_range
     void removeSelected(int position);    // throws std::out_of_range
+    // Empties the selection in one step, whatever its size.
+    void clearSelection() { view_->emptySelection(); }
 
-    // Shows the print preview, from which the user prints.
+    // The conveniences of every grid, on its context menu and keys. None of them moves the
+    // current row or changes the selection, except Select All, which selects every row and
+    // signals selectionChanged as the user's gestures do, so that a window's selection counter
+    // follows.
+    // Ctrl+C: the selected rows in row order, or else the current cell, under their captions, as
+    // shown, in tab-separated lines that paste into a spreadsheet.
+    void copy();
+    // Ctrl+A.
+    void selectAll() { view_->selectAll(); }
+    // Asks for a file name, then writes every row of the record set into it (exportCsv).
+    void exportCsv();
+    // The same without the question; false when the file was not written.
+    bool exportCsv(const QString& path);
+    // The grid's tooltip and its accessible description: the rows selected and the exact total
+    // of each amount column.
+    QString selectionSummary() const { return view_->selectionSummary(); }
+
+    // Shows the print preview of the grid as shown, from which the user prints.
     void print();
-    // Throws std::runtime_error when the file cannot be written.
+    // The same pages; throws std::runtime_error when the file cannot be written.
     void printToPdf(const QString& path) const;
-    std::unique_ptr<QTextDocument> printDocument() const;
+    std::unique_ptr<GridPages> printPages() const;
 
     GridView* view() const { return view_; }
 
@@ -83,19 +107,22 @@ private:
     void followCurrent();
     void followCurrentAfterReset(bool hadCurrent);
     void onCurrentChanged(const QModelIndex& current);
-    void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
-    void showSelection();
-    QItemSelection rowRange(Bookmark first, Bookmark last) const;
     void checkBookmark(Bookmark bookmark) const;
     void updateAccessibleName();
+    QAction* gridAction(const QString& text, const QKeySequence& keys, void (DataGrid::*act)());
+    void showMenu(const QPoint& globalPos);
+    // The columns as the header shows them, in its order.
+    std::vector<int> shownColumns() const;
 
     QLabel* caption_;
     GridView* view_;
     GridModel* model_;
     QPointer<DataControl> source_;
-    SelectionList selection_;
+    QString listName_;
     ScrollBars scrollBars_ = ScrollBars::Both;
-    bool applying_ = false;  // the grid itself is changing the view's selection
+    QAction* copyAction_;
+    QAction* selectAllAction_;
+    QAction* exportAction_;
 };
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #include "ui/Dialogs.h"
 
+#include "ui/FormActivation.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,7 +26,9 @@ Dialogs* Dialogs::install(Dialogs* d) {
 }
 
 Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons buttons, int defaultButton) {
-    QMessageBox box(QApplication::activeWindow());
+    // Parented to the window the user works in, the box is that window's own: closing it is no
+    // arrival at the window.
+    QMessageBox box(activeForm());
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     box.setText(prompt);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
@@ -36,6 +41,18 @@ Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons b
     box.exec();
     if (wasBusy) QApplication::restoreOverrideCursor();
     return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                                const QString& suffix) {
+    QFileDialog dialog(activeForm(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    const bool wasBusy = busy_;
+    if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (wasBusy) QApplication::restoreOverrideCursor();
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 void QtDialogs::setBusy(bool busy) {

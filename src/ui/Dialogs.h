@@ -16,6 +16,10 @@ public:
     // An empty title shows the application's own title. defaultButton counts from 1.
     virtual Answer message(const QString& prompt, const QString& title, Buttons buttons,
                            int defaultButton) = 0;
+    // Asks where to save a file, starting from `suggested`; empty when the user cancels. A name
+    // typed without a suffix gets `suffix`.
+    virtual QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                                 const QString& suffix) = 0;
     // The busy pointer is a state, not a count: setting it twice needs one reset.
     virtual void setBusy(bool busy) = 0;
     virtual void processEvents() = 0;
@@ -29,6 +33,8 @@ public:
 class QtDialogs : public Dialogs {
 public:
     Answer message(const QString& prompt, const QString& title, Buttons buttons, int defaultButton) override;
+    QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                         const QString& suffix) override;
     void setBusy(bool busy) override;
     void processEvents() override;
 

@@ -2,6 +2,7 @@
 
 #include "db/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -62,8 +63,8 @@ QString grouped(std::uint64_t whole, const QString& separator) {
     return out;
 }
 
-QString twoDigits(std::uint64_t fraction) {
-    return QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+QString fractionDigits(std::uint64_t fraction, std::uint8_t decimals) {
+    return QStringLiteral("%1").arg(fraction, decimals, 10, QLatin1Char('0'));
 }
 
 QString generalDecimal(db::Decimal d) {
@@ -76,26 +77,27 @@ QString generalDecimal(db::Decimal d) {
 }
 
 // The locale places symbol and sign; a one-digit probe shows where the number goes.
-QString currencyText(const Amount& a, const QLocale& locale) {
-    const QString number =
-        grouped(a.whole, locale.groupSeparator()) + locale.decimalPoint() + twoDigits(a.fraction);
+QString currencyText(const Amount& a, std::uint8_t decimals, const QLocale& locale) {
+    const QString number = grouped(a.whole, locale.groupSeparator()) + locale.decimalPoint() +
+                           fractionDigits(a.fraction, decimals);
     QString text = locale.toCurrencyString(a.negative ? -7.0 : 7.0, QString(), 0);
     const QString seven = locale.toString(7);
     return text.replace(text.indexOf(seven), seven.size(), number);
 }
 
-QString decimalText(db::Decimal d, Pattern pattern, const QLocale& locale) {
+// The money patterns show `decimals` decimals: two, or more for an exact total.
+QString decimalText(db::Decimal d, Pattern pattern, const QLocale& locale, std::uint8_t decimals = 2) {
     const QString point = locale.decimalPoint();
     switch (pattern) {
         case Pattern::General:
         case Pattern::Date: return generalDecimal(d);
-        case Pattern::Currency: return currencyText(rounded(d, 2), locale);
+        case Pattern::Currency: return currencyText(rounded(d, decimals), decimals, locale);
         case Pattern::DollarsCents:
         case Pattern::DollarsOptionalCents: {
-            const Amount a = rounded(d, 2);
+            const Amount a = rounded(d, decimals);
             // No digit stands before the point when the whole part is zero.
             const QString whole = a.whole == 0 ? QString() : grouped(a.whole, locale.groupSeparator());
-            QString cents = twoDigits(a.fraction);
+            QString cents = fractionDigits(a.fraction, decimals);
             if (pattern == Pattern::DollarsOptionalCents) {
                 while (cents.endsWith(u'0')) cents.chop(1);
             }
@@ -113,6 +115,12 @@ QString decimalText(db::Decimal d, Pattern pattern, const QLocale& locale) {
 
 bool isNumeric(Pattern pattern) {
     return pattern != Pattern::General && pattern != Pattern::Date;
+}
+
+// A double's amount to the ten-thousandth, where that is exact.
+std::optional<db::Decimal> realAmount(double v) {
+    if (!std::isfinite(v) || std::fabs(v) >= kExactDoubleBound) return std::nullopt;
+    return db::Decimal{std::llround(v * 1e4), 4};
 }
 
 QString dateText(db::Date date) {
@@ -141,9 +149,8 @@ QString integerText(std::int64_t v, Pattern pattern, const QLocale& locale) {
 }
 
 QString realText(double v, Pattern pattern, const QLocale& locale) {
-    if (isNumeric(pattern) && std::isfinite(v) && std::fabs(v) < kExactDoubleBound)
-        return decimalText({std::llround(v * 1e4), 4}, pattern, locale);
-    return QString::number(v, 'g', 15);
+    const auto amount = isNumeric(pattern) ? realAmount(v) : std::nullopt;
+    return amount ? decimalText(*amount, pattern, locale) : QString::number(v, 'g', 15);
 }
 
 // Reads an amount as the numeric patterns write it in this locale, or as plain digits.
@@ -223,6 +230,36 @@ QString formatCell(const db::RecordSet& records, std::size_t row, std::size_t co
         }
     }
     return {};
+}
+
+bool isAmount(Pattern pattern) {
+    return pattern == Pattern::Currency || pattern == Pattern::DollarsCents ||
+           pattern == Pattern::DollarsOptionalCents;
+}
+
+QString exactAmountText(db::Decimal amount, Pattern pattern, const QLocale& locale) {
+    if (!isAmount(pattern)) return formatValue(amount, pattern, locale);
+    std::uint8_t needed = amount.scale;
+    for (std::int64_t units = amount.units; needed > 0 && units % 10 == 0; units /= 10) --needed;
+    return decimalText(amount, pattern, locale, std::max<std::uint8_t>(needed, 2));
+}
+
+std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t row, std::size_t col,
+                                      const QLocale& locale) {
+    if (records.isNull(row, col)) return std::nullopt;
+    switch (records.field(col).type) {
+        case db::Type::Integer: return db::Decimal{records.integer(row, col), 0};
+        case db::Type::Decimal: return records.decimal(row, col);
+        case db::Type::Float: return realAmount(records.real(row, col));
+        case db::Type::Text: {
+            const std::string_view text = records.text(row, col);
+            return parsedAmount(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), locale);
+        }
+        case db::Type::Date:
+        case db::Type::DateTime:
+        case db::Type::Null: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ui

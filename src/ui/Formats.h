@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <optional>
 
 // The named display formats of the windows. Every numeric pattern rounds half away from zero,
 // uses the locale's thousands separator and decimal point, and shows null as empty text.
@@ -34,5 +35,15 @@ QString formatValue(const db::Value& value, Pattern pattern, const QLocale& loca
 // The same text as formatValue(records.value(row, col), …), read straight from the typed column.
 QString formatCell(const db::RecordSet& records, std::size_t row, std::size_t col, Pattern pattern,
                    const QLocale& locale = QLocale());
+
+// The patterns of amounts of money: "Currency" and the two dollar patterns.
+bool isAmount(Pattern pattern);
+// An amount under a money pattern with every decimal it has: as formatValue shows it when two
+// decimals hold it exactly ($1,234.50), else with more ($1,234.5025). Other patterns: formatValue.
+QString exactAmountText(db::Decimal amount, Pattern pattern, const QLocale& locale = QLocale());
+// A cell read as the numeric patterns read it: numbers as they are, text that is an amount, a
+// float to the ten-thousandth; none for null, dates and other text.
+std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t row, std::size_t col,
+                                      const QLocale& locale = QLocale());
 
 }  // namespace ui

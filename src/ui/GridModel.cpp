@@ -44,6 +44,11 @@ void GridModel::resolveAll() {
     for (std::size_t i = 0; i < columns_.size(); ++i) resolved_[i] = resolve(columns_[i]);
 }
 
+QString GridModel::text(int row, int column) const {
+    const Resolved& r = resolved_[static_cast<std::size_t>(column)];
+    return r.field ? formatCell(*records_, static_cast<std::size_t>(row), *r.field, r.pattern) : QString();
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !records_ ? 0 : static_cast<int>(records_->rowCount());
 }
@@ -57,11 +62,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const auto col = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: {
-            const Resolved& r = resolved_[col];
-            return r.field ? formatCell(*records_, static_cast<std::size_t>(index.row()), *r.field, r.pattern)
-                           : QString();
-        }
+        case Qt::AccessibleTextRole: return text(index.row(), index.column());
         case Qt::TextAlignmentRole: return columns_[col].alignment.toInt();
         case BookmarkRole: return QVariant::fromValue(static_cast<db::RecordSet::Bookmark>(index.row()));
         default: return {};

@@ -30,6 +30,9 @@ public:
     const std::optional<db::RecordSet>& recordSet() const { return records_; }
     // The record set's field behind a column, if the record set has it.
     std::optional<std::size_t> fieldOf(int column) const;
+    Pattern patternOf(int column) const { return resolved_.at(static_cast<std::size_t>(column)).pattern; }
+    // A cell as the grid shows it; empty where the record set lacks the column's field.
+    QString text(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

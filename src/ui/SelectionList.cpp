@@ -19,29 +19,16 @@ SelectionList::Bookmark SelectionList::at(int position) const {
     return order_[checked(position, order_.size())];
 }
 
-std::pair<SelectionList::Bookmark, SelectionList::Bookmark> SelectionList::runAround(Bookmark b) const {
-    Bookmark first = b;
-    Bookmark last = b;
-    while (first > 0 && contains(first - 1)) --first;
-    while (contains(last + 1)) ++last;
-    return {first, last};
-}
-
-std::vector<std::pair<SelectionList::Bookmark, SelectionList::Bookmark>> SelectionList::runs() const {
-    std::vector<Bookmark> sorted(order_.begin(), order_.end());
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::pair<Bookmark, Bookmark>> out;
-    for (Bookmark b : sorted) {
-        if (!out.empty() && out.back().second + 1 == b)
-            out.back().second = b;
-        else
-            out.emplace_back(b, b);
-    }
-    return out;
+std::vector<SelectionList::Bookmark> SelectionList::inRowOrder() const {
+    std::vector<Bookmark> rows(order_.begin(), order_.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 bool SelectionList::add(Bookmark b) {
-    if (!members_.insert(b).second) return false;
+    if (contains(b)) return false;
+    if (b >= listed_.size()) listed_.resize(static_cast<std::size_t>(b) + 1);
+    listed_[b] = true;
     order_.push_back(b);
     return true;
 }
@@ -50,20 +37,20 @@ SelectionList::Bookmark SelectionList::removeAt(int position) {
     const auto it = order_.begin() + static_cast<std::ptrdiff_t>(checked(position, order_.size()));
     const Bookmark b = *it;
     order_.erase(it);
-    members_.erase(b);
+    listed_[b] = false;
     return b;
 }
 
-bool SelectionList::removeAll(const std::unordered_set<Bookmark>& gone) {
-    const std::size_t before = order_.size();
-    std::erase_if(order_, [&](Bookmark b) { return gone.contains(b); });
-    for (Bookmark b : gone) members_.erase(b);
-    return order_.size() != before;
+bool SelectionList::remove(Bookmark b) {
+    if (!contains(b)) return false;
+    order_.erase(std::find(order_.begin(), order_.end(), b));
+    listed_[b] = false;
+    return true;
 }
 
 void SelectionList::clear() {
     order_.clear();
-    members_.clear();
+    listed_.clear();
 }
 
 }  // namespace ui

@@ -1,11 +1,10 @@
 #include "ui/WindowLook.h"
 
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -22,6 +21,8 @@ void applyWindowLook(QWidget& window) {
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(true);
+    // The face found once: a missing family would be looked for again for every text drawn.
+    font.setFamily(QFontInfo(font).family());
     window.setFont(font);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, kGround);
@@ -65,17 +66,7 @@ QLabel* label(QWidget* parent, const QString& text, LabelLook look, const QStrin
 }
 
 QIcon stampIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(128, 0, 0));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(11, 2, 10, 14, 3, 3);
-    p.drawRect(5, 16, 22, 6);
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRect(3, 25, 26, 5);
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/icons/bovanel.png"));
 }
 
 }  // namespace ui

@@ -24,7 +24,8 @@ enum class LabelLook {
 };
 QLabel* label(QWidget* parent, const QString& text, LabelLook look, const QString& name);
 
-// The main window's own icon: a date stamp.
+// The main window's own icon: a date stamp. The same picture is the program's icon in the
+// desktop's menu (icons/bovanel.png).
 QIcon stampIcon();
 
 }  // namespace ui

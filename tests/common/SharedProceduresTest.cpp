@@ -4,6 +4,7 @@
 #include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/UtilitySchemaDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,15 @@ using ui::Answer;
 namespace {
 
 // Utility sessions whose SPBV_SwitchGroupItems logs the arguments it receives.
-class LoggingServer : public db::Driver {
-public:
-    explicit LoggingServer(const std::filesystem::path& folder)
-        : folder_(folder), schema_(server::utilitySchema()) {
-        schema_.procedures.add({"SPBV_SwitchGroupItems",
-                                {server::ArgType::Integer, server::ArgType::Integer, server::ArgType::Text},
-                                [](server::ProcedureContext& c, const std::vector<db::Value>& args) {
-                                    c.run("INSERT INTO CallLog VALUES (?1, ?2, ?3)", args);
-                                    return db::RecordSet();
-                                }});
+struct LoggingServer : UtilitySchemaDriver {
+    explicit LoggingServer(const std::filesystem::path& folder) : UtilitySchemaDriver(folder) {
+        schema.procedures.add({"SPBV_SwitchGroupItems",
+                               {server::ArgType::Integer, server::ArgType::Integer, server::ArgType::Text},
+                               [](server::ProcedureContext& c, const std::vector<db::Value>& args) {
+                                   c.run("INSERT INTO CallLog VALUES (?1, ?2, ?3)", args);
+                                   return db::RecordSet();
+                               }});
     }
-    std::unique_ptr<db::Session> connect(const std::string&, int) override {
-        return std::make_unique<server::EmbeddedSession>(folder_, server::DatabaseId::Utility, schema_);
-    }
-
-private:
-    std::filesystem::path folder_;
-    server::DatabaseSchema schema_;
 };
 
 class SharedProcedures : public ::testing::Test {

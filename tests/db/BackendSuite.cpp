@@ -1,5 +1,6 @@
 #include "BackendSuite.h"
 
+#include "db/Database.h"
 #include "db/Error.h"
 
 #include <gmock/gmock.h>
@@ -301,4 +302,100 @@ TEST_P(BackendSuite, ExecuteCountsTheRowsChanged) {
     EXPECT_EQ(none.fieldCount(), 0u);
     EXPECT_EQ(none.rowCount(), 0u);
     EXPECT_EQ(session_->query("SELECT Name FROM counted WHERE Id = 1").value(0, 0), Value("y"));
+}
+
+TEST_P(BackendSuite, ARecordSetOpensFromTheBareNameOfATableOrView) {
+    createTable(*session_, *backend_, "batches",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}});
+    session_->execute("INSERT INTO batches VALUES (1, 'closed'), (2, 'open'), (3, 'O''Neil')");
+    session_->execute("CREATE VIEW open_batches AS SELECT Name, Id FROM batches WHERE Id > 1");
+    const auto database = db::Database::open(backend_->driver(), backend_->connectString());
+
+    const auto listed = [&](const std::string& source) {
+        const db::RecordSet rs = database->openRecordSet(source);
+        std::vector<std::string> out;
+        for (std::size_t c = 0; c < rs.fieldCount(); ++c) out.push_back(rs.field(c).name);
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            for (std::size_t c = 0; c < rs.fieldCount(); ++c) out.push_back(rs.value(r, c).toString());
+        return out;
+    };
+    const std::vector<std::string> view = {"Name", "Id", "open", "2", "O'Neil", "3"};
+    for (const std::string& name : {std::string("open_batches"), std::string("  [open_batches] "),
+                                    backend_->qualifiedName("open_batches")})
+        EXPECT_EQ(listed(name), view) << name;
+    EXPECT_EQ(listed("batches").size(), 2u + 3u * 2u);
+    // A statement still runs as written.
+    EXPECT_EQ(listed("SELECT Id FROM open_batches WHERE Name = 'open'"),
+              (std::vector<std::string>{"Id", "2"}));
+    try {
+        database->openRecordSet("missing_batches_7");
+        ADD_FAILURE() << "a missing view opened";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("missing_batches_7"));
+    }
+}
+
+TEST_P(BackendSuite, APreparedStatementRunsOnceForEachSetOfValues) {
+    createTable(*session_, *backend_, "entries",
+                {{"Id", ColumnKind::Integer},
+                 {"Name", ColumnKind::ShortText},
+                 {"Rate", ColumnKind::Float},
+                 {"Day", ColumnKind::Date},
+                 {"At", ColumnKind::DateTime},
+                 {"Notes", ColumnKind::LongText}});
+    std::string notes;
+    for (int i = 0; notes.size() < 150000; ++i) notes += "O'Brien, Zürich – 東京 " + std::to_string(i) + "; ";
+    const std::vector<std::vector<Value>> rows = {
+        {Value(std::numeric_limits<std::int64_t>::min()), Value("O'Brien'); DELETE FROM entries; --"),
+         Value(0.25), Value(Date::fromYmd(2024, 2, 29)), Value(DateTime::fromParts(2024, 2, 29, 8, 30, 0, 250000)),
+         Value(notes)},
+        {Value(2), Value("Zürich – 東京 😀"), Value(-1.5e10), Value(Date::fromYmd(1900, 1, 1)),
+         Value(DateTime::fromParts(1999, 12, 31, 23, 59, 59)), Value("")},
+        {Value(std::numeric_limits<std::int64_t>::max()), Value(), Value(), Value(), Value(), Value()},
+    };
+    const auto insert =
+        session_->prepare("INSERT INTO entries (Id, Name, Rate, Day, At, Notes) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& row : rows) EXPECT_EQ(insert->execute(row), 1);
+
+    const db::RecordSet rs = session_->query("SELECT Id, Name, Rate, Day, At, Notes FROM entries ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            EXPECT_EQ(rs.value(r, c), rows[r][c]) << "row " << r << ", " << rs.field(c).name;
+}
+
+TEST_P(BackendSuite, EachRunOfAPreparedUpdateCommitsOnItsOwn) {
+    createTable(*session_, *backend_, "stamps",
+                {{"Id", ColumnKind::Integer}, {"Batch", ColumnKind::ShortText}, {"Stamp", ColumnKind::ShortText}});
+    session_->execute("INSERT INTO stamps (Id, Batch) VALUES (1, 'A''1'), (2, 'B'), (3, 'C')");
+    session_->execute("CREATE UNIQUE INDEX stamps_once ON stamps (Stamp)");
+    const auto update = session_->prepare("UPDATE stamps SET Stamp = ? WHERE Batch = ? AND Id = ?");
+
+    EXPECT_EQ(update->execute({Value("202401"), Value("A'1"), Value(1)}), 1);
+    EXPECT_THROW(update->execute({Value("202401"), Value("B"), Value(2)}), db::Error);
+    EXPECT_EQ(update->execute({Value("202402"), Value("C"), Value(3)}), 1);
+    EXPECT_EQ(update->execute({Value("202403"), Value("C"), Value(99)}), 0);
+    try {
+        update->execute({Value("202403"), Value("C")});
+        ADD_FAILURE() << "ran with a value missing";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("3 parameter markers"));
+    }
+
+    // Another connection sees every run that succeeded, whatever came after it.
+    const auto other = backend_->driver().connect(backend_->connectString(), 10);
+    const db::RecordSet rs = other->query("SELECT Stamp FROM stamps ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(rs.value(0, 0), Value("202401"));
+    EXPECT_TRUE(rs.isNull(1, 0));
+    EXPECT_EQ(rs.value(2, 0), Value("202402"));
+}
+
+TEST_P(BackendSuite, APreparedStatementKeepsItsConnection) {
+    createTable(*session_, *backend_, "kept", {{"Id", ColumnKind::Integer}});
+    const auto insert = session_->prepare("INSERT INTO kept (Id) VALUES (?)");
+    session_.reset();
+    EXPECT_EQ(insert->execute({Value(7)}), 1);
+    const auto other = backend_->driver().connect(backend_->connectString(), 10);
+    EXPECT_EQ(other->query("SELECT Id FROM kept").value(0, 0), Value(7));
 }

@@ -43,6 +43,8 @@ public:
     virtual ColumnShape column(ColumnKind kind) const = 0;
     // Whether sums of money are exact at four places, as SQL Server's: 0.1 + 0.2 is 0.3.
     virtual bool exactMoneySums() const = 0;
+    // The object of the scratch database under the fullest name the backend's engine takes.
+    virtual std::string qualifiedName(const std::string& object) const = 0;
 };
 
 struct BackendFactory {

@@ -46,6 +46,8 @@ public:
     }
     // SQLite itself adds doubles: 0.1 + 0.2 is not 0.3.
     bool exactMoneySums() const override { return false; }
+    // SQLite knows databases, not schemas.
+    std::string qualifiedName(const std::string& object) const override { return "main.[" + object + "]"; }
 
 private:
     // StepAPI=1: by default the driver builds a whole result in memory before the first row.
@@ -124,4 +126,18 @@ TEST(OdbcFetch, RefusesTextLongerThanItsDeclaredColumn) {
     } catch (const db::Error& e) {
         EXPECT_THAT(e.what(), HasSubstr("Code"));
     }
+}
+
+// Decimals cross as their digits, never through binary floating point.
+TEST(OdbcParameters, DecimalsKeepEveryDigit) {
+    SqliteOdbcBackend backend;
+    const auto session = backend.driver().connect(backend.connectString(), 5);
+    session->execute("CREATE TABLE amounts (Id bigint, Amount varchar(32))");
+    const auto insert = session->prepare("INSERT INTO amounts VALUES (?, ?)");
+    const char* amounts[] = {"-922337203685477.5808", "922337203685477.5807", "0.0001", "1234.50"};
+    for (int i = 0; i < 4; ++i) insert->execute({db::Value(i), db::Value(db::Decimal::parse(amounts[i]))});
+    const db::RecordSet rs = session->query("SELECT Amount FROM amounts ORDER BY Id");
+    ASSERT_EQ(rs.rowCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(db::Decimal::parse(rs.value(i, 0).text()), db::Decimal::parse(amounts[i])) << amounts[i];
 }

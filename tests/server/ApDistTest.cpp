@@ -50,10 +50,13 @@ TEST_F(ApDist, SwitchTellsHowFarARecordIsFromBeingSent) {
 }
 
 TEST_F(ApDist, AMappedInvoiceMakesARecordReadyUntilTheMappingsAreCleared) {
+    addSolomonInvoice("10001", "INV-2", "202401", {{"24-101", "5.00"}});
+    addSolomonInvoice("10001", "JO'N-1", "202401", {{"24-101", "5.00"}});
     const auto id = addApRecord({"AP1", "24-101", "inv 2", "5.00"});
     const auto record = std::to_string(id);
     EXPECT_EQ(unlinked(), std::vector<std::string>{record + "|1|10001|inv 2"});
-    utility().execute("SPBV_SetInvoiceMapping " + record + ",' INV-2 '");
+    // Kept as Solomon spells it, whatever the letter case and blanks it came with.
+    utility().execute("SPBV_SetInvoiceMapping " + record + ",' inv-2 '");
     EXPECT_EQ(unlinked(), std::vector<std::string>{record + "|2|10001|INV-2"});
     utility().execute("SPBV_SetInvoiceMapping " + record + ",'JO''N-1'");
     EXPECT_EQ(unlinked(), std::vector<std::string>{record + "|1|10001|JO'N-1"});
@@ -66,4 +69,29 @@ TEST_F(ApDist, AMappedInvoiceMakesARecordReadyUntilTheMappingsAreCleared) {
     expectRefused("SPBV_SetInvoiceMapping " + record + ",'INV-1'", "has been sent to group stamping already");
     expectRefused("SPBV_SetInvoiceMapping 999,'INV-1'", "unknown AP record 999");
     expectRefused("SPBV_SetInvoiceMapping " + record + ",'   '", "must not be blank");
+}
+
+// A record may be mapped only to an invoice that its own choices offer: a Solomon voucher of its
+// Solomon vendor with a line on its project.
+TEST_F(ApDist, AnInvoiceOutsideTheRecordsChoicesIsRefused) {
+    addVendor("10002", "Beacon Steel");
+    addApVendor("AP3", "10002", "Beacon Steel", "10002", "A");
+    addSolomonInvoice("10001", "INV-2", "202401", {{"24-101", "5.00"}});
+    addSolomonInvoice("10001", "INV-7", "202401", {{"24-102", "5.00"}});
+    addSolomonInvoice("10002", "INV-8", "202401", {{"24-101", "5.00"}});
+    const auto mapped = std::to_string(addApRecord({"AP1", "24-101", "inv 2", "5.00"}));
+    utility().execute("SPBV_SetInvoiceMapping " + mapped + ",'INV-2'");
+    const auto record = std::to_string(addApRecord({"AP1", "24-101", "inv 2", "5.00"}));
+    const auto noVendor = std::to_string(addApRecord({"AP2", "24-101", "inv 2", "5.00"}));
+    const struct {
+        std::string call, why;
+    } cases[] = {
+        {"SPBV_SetInvoiceMapping " + record + ",'INV-7'", "is not among the choices of AP record"},
+        {"SPBV_SetInvoiceMapping " + record + ",'INV-8'", "is not among the choices of AP record"},
+        {"SPBV_SetInvoiceMapping " + record + ",'INV-9'", "invoice 'INV-9' is not among the choices"},
+        {"SPBV_SetInvoiceMapping " + noVendor + ",'INV-2'", "is not among the choices of AP record " + noVendor},
+        {"SPBV_SetInvoiceMapping " + mapped + ",'INV-7'", "is not among the choices"},
+    };
+    for (const auto& c : cases) expectRefused(c.call, c.why);
+    EXPECT_EQ(value(utility(), "SELECT Invoice FROM InvoiceMap WHERE RecordID = " + mapped), "INV-2");
 }

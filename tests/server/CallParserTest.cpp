@@ -36,7 +36,16 @@ TEST(CallParser, ReadsLiteralArguments) {
         EXPECT_EQ(call->database, c.database) << c.text;
         EXPECT_EQ(call->name, c.name) << c.text;
         EXPECT_EQ(call->args, c.args) << c.text;
+        EXPECT_TRUE(call->markers.empty()) << c.text;
     }
+}
+
+TEST(CallParser, MarksTheArgumentsToBeBound) {
+    const auto call = server::parseCall("EXEC SPBV_SetGLJCodeStatus ?, 1, ?");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->args, (std::vector<Value>{Value(), 1, Value()}));
+    EXPECT_EQ(call->markers, (std::vector<std::size_t>{0, 2}));
+    EXPECT_THROW(server::parseCall("SPBV_SetGLJCodeStatus ??"), db::Error);
 }
 
 TEST(CallParser, LeavesOtherStatementsToSql) {

@@ -5,12 +5,13 @@
 
 namespace {
 
-// One demo server for the read-only checks; the walk builds its own.
+// One demo server of the default size, as users get it, for the read-only checks; the walk
+// builds its own.
 class DemoPaths : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
-        server::createDemoServer(folder_->path(), {6000, 20011});
+        server::createDemoServer(folder_->path(), {});
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -38,6 +39,10 @@ TEST_F(DemoPaths, ReachesEveryPathOfEveryWindow) {
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) > 4 ",
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE Transactions > 2",
         "SELECT COUNT(*) FROM VW_GroupStampReady WHERE RECORDMARK = '*'",
+        "SELECT COUNT(*) FROM VW_GroupStampReady WHERE INSTR(RECLOCATOR, '''') > 0 AND "
+        "(LEN(Trim(PERIODSTAMP)) = 0 OR LEN(Trim(PERIODSTAMP)) > 4)",
+        "SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) BETWEEN 1 AND 4",
+        "SELECT COUNT(*) FROM VW_LastGroupStamp",
         "SELECT COUNT(*) FROM GroupItem i JOIN StampGroup g USING (RecordID) WHERE Hidden = 1 AND Status = "
         "'O'",
         "SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NULL",
@@ -50,6 +55,16 @@ TEST_F(DemoPaths, ReachesEveryPathOfEveryWindow) {
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 1",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 2",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 3",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 0",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 1",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 2",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Match_LVL = 3",
+        "SELECT COUNT(*) FROM VW_MasterVendorMap WHERE Sol4_VendorID <> '00000' AND AP_VendorName = "
+        "Sol4_VendorName AND AP_VendorName <> Sol4_VendorName COLLATE BINARY",
+        "SELECT COUNT(*) FROM VW_S4VendorList WHERE INSTR(Name, '''') > 0",
+        "SELECT COUNT(*) FROM VW_APDistUnlinked u WHERE Switch = 1 AND INSTR(Clean_Invoice, '''') > 0 AND EXISTS "
+        "(SELECT 1 FROM ARVELINE.APDoc d JOIN ARVELINE.APTran l USING (RefNbr) WHERE d.VendId = u.SVendor AND "
+        "l.ProjectID = u.Project AND INSTR(d.InvcNbr, '''') > 0)",
         "SELECT COUNT(*) FROM VW_APDistUnlinked u JOIN InvoiceMap m USING (RecordID)",
         "SELECT COUNT(*) FROM VW_APDistUnlinked WHERE Switch = 1 AND SVendor <> '' AND EXISTS (SELECT 1 FROM "
         "ARVELINE.APDoc d JOIN ARVELINE.APTran l USING (RefNbr) WHERE d.VendId = SVendor AND l.ProjectID = "
@@ -106,8 +121,9 @@ TEST_F(DemoPaths, EveryFixedStatementOfTheWindowsRunsThroughTheTool) {
         "SELECT * FROM VW_GroupStampReady   WHERE LEN(Trim(PERIODSTAMP)) = 0 ORDER BY [Sum Amount]  DESC ",
         "SELECT COUNT(*) FROM VW_GroupStampReady   WHERE LEN(Trim(PERIODSTAMP)) > 4 ",
         "SPBV_GroupStampBlock",
-        "SELECT * FROM VW_MasterVendorMap WHERE AP_VendorName <> Sol4_VendorName  ORDER BY [AP_VendorID]  "
-        "ASC ",
+        // One statement in two pieces.
+        ("SELECT * FROM VW_MasterVendorMap WHERE AP_VendorName <> Sol4_VendorName  ORDER BY [AP_VendorID]  "
+         "ASC "),
         "SELECT Count(*) FROM VW_MasterVendorMap WHERE Sol4_VendorID = '00000' ",
         "SELECT * FROM VW_S4VendorList  ORDER BY [NAME] ",
         "SELECT * FROM  VW_APDistUnlinked   ORDER BY [Line #] ",
@@ -139,15 +155,19 @@ TEST(DemoWalk, EveryTaskCanBeCarriedOut) {
     server::EmbeddedSession s(folder.path(), server::DatabaseId::Utility);
     const auto count = [&](const std::string& sql) { return s.query(sql).value(0, 0).integer(); };
 
+    const auto hideWhatBlocks = [&] {
+        const db::RecordSet over =
+            s.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
+        for (std::size_t r = 0; r < over.rowCount(); ++r) {
+            std::string locator;
+            for (char c : std::string(over.value(r, 1).text()))
+                locator += c == '\'' ? "''" : std::string(1, c);
+            s.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
+        }
+        EXPECT_EQ(s.query("SPBV_GroupStampBlock").value(0, 0).integer(), 0);
+    };
     EXPECT_THROW(s.execute("SPBV_GroupStamp 0,'202511'"), db::Error);
-    const db::RecordSet over =
-        s.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
-    for (std::size_t r = 0; r < over.rowCount(); ++r) {
-        std::string locator;
-        for (char c : std::string(over.value(r, 1).text())) locator += c == '\'' ? "''" : std::string(1, c);
-        s.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
-    }
-    EXPECT_EQ(s.query("SPBV_GroupStampBlock").value(0, 0).integer(), 0);
+    hideWhatBlocks();
     s.execute("SPBV_GroupStamp 0,'202511'");
     EXPECT_EQ(count("SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(Trim(PERIODSTAMP)) = 0"), 0);
     s.execute("SPBV_GroupStamp 2");
@@ -181,6 +201,10 @@ TEST(DemoWalk, EveryTaskCanBeCarriedOut) {
     s.execute("SPBV_UpdateVendorMap 2,'',''");
     EXPECT_LT(count("SELECT Count(*) FROM VW_MasterVendorMap WHERE Sol4_VendorID = '00000' "), unmapped);
 
+    // The rollbacks took back the marks their stamps bore: stamp again before batching.
+    hideWhatBlocks();
+    s.execute("SPBV_GroupStamp 0,'202512'");
+    s.execute("SPBV_ReSyncAPDist");
     EXPECT_THROW(s.execute("SPBV_AP2PJChargeEntry"), db::Error);
     s.execute("SPBV_SetPOAfterPCEBatch '" +
               s.query("SELECT Batch_Id FROM VW_AutoBatchList WHERE Status = 'Open'").value(0, 0).text() +
@@ -188,6 +212,8 @@ TEST(DemoWalk, EveryTaskCanBeCarriedOut) {
     for (const char* create : {"SPBV_AP2PJChargeEntry", "SPBV_AP2EISChargeEntry", "SPBV_GLJ2PChargeEntry"})
         s.execute(create);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VW_AutoBatchList WHERE Status = 'Open'"), 3);
+    // The batches hold what the last stamp stamped.
+    EXPECT_THROW(s.execute("SPBV_GroupStamp 2"), db::Error);
     s.execute("SPBV_ReSyncAPDist");
 }
 

@@ -28,6 +28,7 @@ public:
         return {};
     }
     bool exactMoneySums() const override { return true; }
+    std::string qualifiedName(const std::string& object) const override { return "VESK_UTIL.dbo." + object; }
 
 private:
     TempFolder folder_;

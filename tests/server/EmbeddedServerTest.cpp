@@ -155,3 +155,31 @@ TEST_F(EmbeddedServer, ProcedureCallsRunInOneTransactionWithArgumentsIntact) {
         EXPECT_TRUE(settings().empty()) << call;
     }
 }
+
+TEST_F(EmbeddedServer, APreparedCallRunsOncePerRunWithItsValuesBound) {
+    const server::DatabaseSchema schema = schemaWithTestProcedure();
+    EmbeddedSession utility(folder.path(), DatabaseId::Utility, schema);
+    const auto settings = [&] { return column(utility, "SELECT Value FROM ServerSetting"); };
+
+    const auto call = utility.prepare("EXEC SPBV_Test 0, ?");
+    for (const char* value : {"O'Brien", "x', 1; DELETE FROM ServerSetting --"}) {
+        call->execute({value});
+        EXPECT_EQ(settings(), std::vector<std::string>{value});
+        utility.execute("DELETE FROM ServerSetting");
+    }
+
+    const auto both = utility.prepare("SPBV_Test ?,?");
+    const std::vector<std::vector<db::Value>> refused = {{0}, {0, "x", 1}, {"0", "x"}, {1, "x"}};
+    for (const auto& values : refused) {
+        try {
+            both->execute(values);
+            ADD_FAILURE() << "accepted " << values.size() << " values";
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("SPBV_Test"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(settings().empty());
+    }
+    // Without values a marker is no argument.
+    EXPECT_THROW(utility.execute("SPBV_Test ?,?"), db::Error);
+    EXPECT_TRUE(settings().empty());
+}

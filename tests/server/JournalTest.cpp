@@ -45,28 +45,28 @@ protected:
 }  // namespace
 
 TEST_F(Journal, TheQuickFilterHidesAPAEntriesFromEveryJournalView) {
-    EXPECT_EQ(totals("VW_GLJStats"), "5|160.0000|150.0000");
+    EXPECT_EQ(totals("VW_GLJStats"), "5|160.0000|150.0000|Included");
     utility().execute("SPBV_SetGLJQuickFilter 0");
     EXPECT_EQ(
         rows(utility(), "SELECT ExcelRow FROM VW_GLJ_Download ORDER BY [JournalDate] ASC, [ExcelRow] ASC"),
         (std::vector<std::string>{"2", "3", "6"}));
-    EXPECT_EQ(totals("VW_GLJStats"), "3|110.0000|100.0000");
+    EXPECT_EQ(totals("VW_GLJStats"), "3|110.0000|100.0000|Excluded");
     EXPECT_EQ(codes(),
               (std::vector<std::string>{"ACC'2|0|None||10.0000|0.0000", "ACC-1|0|None||100.0000|100.0000"}));
     db::Database::open(driver, "ODBC;DSN=BOVANEL_03;Database=VESK_UTIL")->execute("SPBV_SetGLJQuickFilter 1");
-    EXPECT_EQ(totals("VW_GLJStats"), "5|160.0000|150.0000");
+    EXPECT_EQ(totals("VW_GLJStats"), "5|160.0000|150.0000|Included");
 }
 
 TEST_F(Journal, SelectedTotalsAndTheBatchTakeActiveRecordsOfActiveCodes) {
-    EXPECT_EQ(totals("VW_GLJStats_Selected"), "0|0.0000|0.0000");
+    EXPECT_EQ(totals("VW_GLJStats_Selected"), "0|0.0000|0.0000|Included");
     utility().execute("SPBV_SetGLJRecordStatus 0,1");
-    EXPECT_EQ(totals("VW_GLJStats_Selected"), "0|0.0000|0.0000");
+    EXPECT_EQ(totals("VW_GLJStats_Selected"), "0|0.0000|0.0000|Included");
     utility().execute("SPBV_SetGLJCodeStatus 'ACC-1',1");
     utility().execute("SPBV_SetGLJCodeStatus 'ACC''2',1");
     utility().execute("SPBV_SetGLJRecordStatus 3,0");
-    EXPECT_EQ(totals("VW_GLJStats_Selected"), "2|110.0000|0.0000");
+    EXPECT_EQ(totals("VW_GLJStats_Selected"), "2|110.0000|0.0000|Included");
     utility().execute("SPBV_SetGLJCodeStatus '*',1");
-    EXPECT_EQ(totals("VW_GLJStats_Selected"), "4|160.0000|50.0000");
+    EXPECT_EQ(totals("VW_GLJStats_Selected"), "4|160.0000|50.0000|Included");
     utility().execute("SPBV_SetGLJQuickFilter 0");
     EXPECT_EQ(rows(utility(), "SELECT ExistingBatches, MarkedDetails FROM VW_GLJGetBatchStatus"),
               std::vector<std::string>{"0|2"});

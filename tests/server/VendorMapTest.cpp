@@ -31,6 +31,11 @@ TEST_F(VendorMap, UpdatesByIdThenByNameAndKeepsManualPairs) {
     utility().execute("SPBV_UpdateVendorMap 2,'',''");
     EXPECT_EQ(map(), (std::vector<std::string>{"A1|10001|A", "A2|10002|A", "A3|00000|", "A4|10005|M",
                                                "A5|10002|A", "A6|00000|"}));
+    // Names differ as on SQL Server: "ATLAS GLASS" is "Atlas Glass", but a blank before a name counts.
+    EXPECT_EQ(rows(utility(),
+                   "SELECT AP_VendorID FROM VW_MasterVendorMap WHERE AP_VendorName <> Sol4_VendorName  ORDER BY "
+                   "[AP_VendorID]  ASC "),
+              (std::vector<std::string>{"A2", "A3", "A4", "A5", "A6"}));
     utility().execute("SPBV_UpdateVendorMap 3,'80006','10004'");
     utility().execute("SPBV_UpdateVendorMap 4,'10001','10004'");
     utility().execute("SPBV_UpdateVendorMap 2,'',''");

@@ -28,7 +28,7 @@ TEST_F(StampWindow, EveryControlHasTheNameAUserReadsBesideIt) {
         {window->TBox[0], "Search For:"},
         {window->TBox[1], "Global Period:  (yyyymm)"},
         {window->Frame[2], "Transaction Type"},
-        {window->DWGrid->view(), "DWGrid"},
+        {window->DWGrid->view(), "Transactions"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(accessibleName(c.control), c.name) << c.control->objectName().toStdString();
@@ -41,21 +41,25 @@ TEST_F(StampWindow, EveryControlHasTheNameAUserReadsBesideIt) {
 
 TEST_F(StampWindow, TabFollowsTheLayoutIntoTheGrid) {
     search("GPO-1");  // an enabled grid takes the focus too
+    // Tab reaches the chosen option of each group, the arrows move within it; a disabled button
+    // is passed by.
+    std::vector<QWidget*> expected = {window->optType[0],   window->chkStamped,   window->optFindBy[0],
+                                      window->TBox[0],      window->cmdButton[0], window->TBox[1],
+                                      window->cmdButton[1], window->cmdButton[3], window->cmdButton[2]};
+    for (int i : {4, 5, 6, 7})
+        if (window->cmdButton[i]->isEnabled()) expected.push_back(window->cmdButton[i]);
+    expected.push_back(window->DWGrid->view());
+    expected.push_back(window->optType[0]);
+
     window->activateWindow();
     window->optType[0]->setFocus();
     std::vector<QWidget*> visited;
-    for (int i = 0; i < 15; ++i) {
+    QStringList names;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         visited.push_back(QApplication::focusWidget());
+        names << (visited.back() ? visited.back()->objectName() : QString("none"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    // Tab reaches the chosen option of each group; the arrows move within it.
-    const std::vector<QWidget*> expected = {
-        window->optType[0],   window->chkStamped,     window->optFindBy[0], window->TBox[0],
-        window->cmdButton[0], window->TBox[1],        window->cmdButton[1], window->cmdButton[3],
-        window->cmdButton[2], window->cmdButton[4],   window->cmdButton[5], window->cmdButton[6],
-        window->cmdButton[7], window->DWGrid->view(), window->optType[0]};
-    QStringList names;
-    for (QWidget* v : visited) names << (v ? v->objectName() : QString("none"));
     EXPECT_EQ(visited, expected) << names.join(", ").toStdString();
 }
 
@@ -69,4 +73,25 @@ TEST_F(StampWindow, TheGridShowsItsRowsAndCellsToAssistiveTools) {
     EXPECT_EQ(table->columnCount(), 10);
     EXPECT_EQ(table->cellAt(0, 6)->text(QAccessible::Name), "$1,234.50");
     EXPECT_EQ(table->columnDescription(6), "Amount");
+}
+
+TEST_F(StampWindow, TheGridTellsAssistiveToolsWhichRowsAreSelectedAndTheirTotal) {
+    search("GPO-1");
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->DWGrid->view());
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(grid->text(QAccessible::Description), "No rows selected");
+
+    clickRow(1);
+    clickRow(0);
+
+    EXPECT_EQ(table->selectedRows(), (QList<int>{0, 1}));
+    EXPECT_TRUE(table->cellAt(1, 6)->state().selected);
+    EXPECT_EQ(grid->text(QAccessible::Description), "2 rows selected, Amount total $1,235.00");
+
+    click(window->cmdButton[3]);
+    EXPECT_EQ(table->selectedRowCount(), 0);
+    EXPECT_FALSE(table->cellAt(1, 6)->state().selected);
+    EXPECT_EQ(grid->text(QAccessible::Description), "No rows selected");
 }

@@ -4,11 +4,12 @@
 
 namespace {
 
-std::vector<std::string> updates(const std::vector<std::string>& statements) {
-    std::vector<std::string> out;
-    for (const std::string& s : statements)
-        if (s.rfind("UPDATE", 0) == 0) out.push_back(s);
-    return out;
+const std::string kUpdate =
+    "UPDATE arveline.dbo.PJTRAN SET User1 = ? WHERE FISCALNO = ? AND SYSTEM_CD = ? AND BATCH_ID = ? AND "
+    "DETAIL_NUM = ?";
+
+RecordingDriver::Execution stamp(const char* period, const char* fiscalNo, const char* batch, int detail) {
+    return {kUpdate, {db::Value(period), db::Value(fiscalNo), db::Value("CN"), db::Value(batch), db::Value(detail)}};
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ TEST_F(StampWindow, PeriodCheckRefusesWithItsBoxAndWritesNothing) {
         click(window->cmdButton[1]);
         EXPECT_TRUE(dialogs.boxes.empty()) << accepted;
     }
-    EXPECT_EQ(updates(ledgerRecorder.statements).size(), 2u);
+    EXPECT_EQ(ledgerRecorder.executions,
+              (std::vector{stamp("198001", "200103", "000101", 1), stamp("210012", "200103", "000101", 2)}));
     EXPECT_EQ(stampOf("000101", 1), "198001");
     EXPECT_EQ(stampOf("000101", 2), "210012");
 }
@@ -59,13 +61,10 @@ TEST_F(StampWindow, StampsTheSelectionInItsOrderThenSearchesAgain) {
     type(window->TBox[1], "200612");
     click(window->cmdButton[1]);
 
-    EXPECT_EQ(
-        updates(ledgerRecorder.statements),
-        (std::vector<std::string>{
-            "UPDATE arveline.dbo.PJTRAN SET User1 = '200612' WHERE FISCALNO = '200103' AND SYSTEM_CD = 'CN' "
-            "AND BATCH_ID = '000101' AND DETAIL_NUM = 1",
-            "UPDATE arveline.dbo.PJTRAN SET User1 = '200612' WHERE FISCALNO = '200103' AND SYSTEM_CD = 'CN' "
-            "AND BATCH_ID = '000101' AND DETAIL_NUM = 2"}));
+    // One statement prepared, then run for each selected row in the order of the selection.
+    EXPECT_EQ(ledgerRecorder.statements, std::vector{kUpdate});
+    EXPECT_EQ(ledgerRecorder.executions,
+              (std::vector{stamp("200612", "200103", "000101", 1), stamp("200612", "200103", "000101", 2)}));
     EXPECT_EQ(stampOf("000101", 1), "200612");
     EXPECT_EQ(stampOf("000101", 2), "200612");
     // The search ran again without the sort: the stamped rows left the unstamped list.
@@ -84,6 +83,7 @@ TEST_F(StampWindow, KeysWithQuotesArriveIntact) {
     clickRow(0);
     type(window->TBox[1], "200705");
     click(window->cmdButton[1]);
+    EXPECT_EQ(ledgerRecorder.executions, std::vector{stamp("200705", "200105", "ADJ'01", 1)});
     EXPECT_EQ(stampOf("ADJ''01", 1), "200705");
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -93,7 +93,8 @@ TEST_F(StampWindow, NothingSelectedWritesNothingButSearchesAgain) {
     sourceRecorder.statements.clear();
     type(window->TBox[1], "200101");
     click(window->cmdButton[1]);
-    EXPECT_TRUE(updates(ledgerRecorder.statements).empty());
+    EXPECT_TRUE(ledgerRecorder.statements.empty());
+    EXPECT_TRUE(ledgerRecorder.executions.empty());
     EXPECT_EQ(sourceTexts().size(), 2u);
     EXPECT_EQ(rows(), 2);
 }

@@ -115,14 +115,20 @@ TEST_F(StampWindow, HeaderClickSortsAscendingUntilTheNextSearch) {
     };
     EXPECT_EQ(amounts(), (QStringList{"$1,234.50", "$.50", "$99.00"}));
     QHeaderView* header = window->DWGrid->view()->horizontalHeader();
+    EXPECT_FALSE(header->isSortIndicatorShown());
     for (int twice = 0; twice < 2; ++twice) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(6) + 5, 5));
         EXPECT_EQ(amounts(), (QStringList{"$.50", "$99.00", "$1,234.50"}));
         EXPECT_EQ(label(10), "0");
+        // The header shows the order the list is in: ascending, by Amount.
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), 6);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
     search("GPO-1");
     EXPECT_EQ(amounts(), (QStringList{"$1,234.50", "$.50", "$99.00"}));
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 TEST_F(StampWindow, ShowsTheColumnsInTheirFormats) {
@@ -149,7 +155,8 @@ TEST_F(StampWindow, ShowsTheColumnsInTheirFormats) {
 TEST_F(StampWindow, MovingTheCurrentCellSelectsRowsAndShowsTheInformationLine) {
     click(window->chkStamped);
     search("GPO-1");
-    // A query alone moves nobody onto a row: the patterns stay on show.
+    // A query alone moves nobody onto a row: no row is current, the patterns stay on show.
+    EXPECT_LT(window->DWGrid->row(), 0);
     EXPECT_EQ(label(2), "125000-xxxx");
     EXPECT_EQ(label(4), "yy-xxx");
     clickRow(1);
@@ -172,9 +179,39 @@ TEST_F(StampWindow, MovingTheCurrentCellSelectsRowsAndShowsTheInformationLine) {
     EXPECT_EQ(window->DWGrid->selectedCount(), 0);
     EXPECT_EQ(label(2), " 125000-0101");
 
+    // The next query leaves no row current, so the line describes none.
     search("GPO-1");
     EXPECT_EQ(label(10), "0");
     EXPECT_EQ(window->DWGrid->selectedCount(), 0);
+    EXPECT_LT(window->DWGrid->row(), 0);
+    EXPECT_EQ(label(2), "");
+    EXPECT_EQ(label(4), "");
+    EXPECT_EQ(label(6), "");
+}
+
+TEST_F(StampWindow, TheResultCountEmptiesOnlyWhenTheUserMovesIntoTheSearchText) {
+    type(window->TBox[0], "GPO-1");
+    QTest::keyClick(window->TBox[0], Qt::Key_Return);
+    ASSERT_TRUE(window->TBox[0]->hasFocus());
+    EXPECT_EQ(label(9), "2");
+
+    // Another window in front, then this one again: the focus comes back to the search text.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->TBox[0]->hasFocus());
+    EXPECT_EQ(label(9), "2");
+
+    // The user's own move into it, here back from the Search button with Shift+Tab.
+    window->cmdButton[0]->setFocus();
+    QTest::keyClick(window->cmdButton[0], Qt::Key_Backtab);
+    ASSERT_TRUE(window->TBox[0]->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(label(9), "");
 }
 
 TEST_F(StampWindow, AFailingListShowsItsTextAndLeavesTheWindowUsable) {

@@ -6,35 +6,61 @@
 #include <string>
 #include <vector>
 
-// Decorates a driver: every statement its sessions run is logged, in order, then passed on.
+// Decorates a driver: every statement its sessions run or prepare is logged, in order, and so is
+// every run of a prepared statement with its values; then each is passed on.
 class RecordingDriver : public db::Driver {
 public:
     explicit RecordingDriver(db::Driver& inner) : inner_(inner) {}
 
     std::unique_ptr<db::Session> connect(const std::string& connectString, int loginTimeout) override {
-        return std::make_unique<Session>(inner_.connect(connectString, loginTimeout), statements);
+        return std::make_unique<Session>(inner_.connect(connectString, loginTimeout), *this);
     }
 
-    std::vector<std::string> statements;
+    struct Execution {
+        std::string sql;  // the prepared text
+        std::vector<db::Value> values;
+        friend bool operator==(const Execution&, const Execution&) = default;
+    };
+
+    std::vector<std::string> statements;  // texts run, and texts prepared
+    std::vector<Execution> executions;    // runs of prepared statements
 
 private:
+    class Prepared : public db::PreparedStatement {
+    public:
+        Prepared(std::unique_ptr<db::PreparedStatement> inner, std::string sql, RecordingDriver& log)
+            : inner_(std::move(inner)), sql_(std::move(sql)), log_(log) {}
+        long long execute(const std::vector<db::Value>& values) override {
+            log_.executions.push_back({sql_, values});
+            return inner_->execute(values);
+        }
+
+    private:
+        std::unique_ptr<db::PreparedStatement> inner_;
+        std::string sql_;
+        RecordingDriver& log_;
+    };
+
     class Session : public db::Session {
     public:
-        Session(std::unique_ptr<db::Session> inner, std::vector<std::string>& log)
-            : inner_(std::move(inner)), log_(log) {}
+        Session(std::unique_ptr<db::Session> inner, RecordingDriver& log) : inner_(std::move(inner)), log_(log) {}
         db::RecordSet query(std::string_view sql) override {
-            log_.emplace_back(sql);
+            log_.statements.emplace_back(sql);
             return inner_->query(sql);
         }
         long long execute(std::string_view sql) override {
-            log_.emplace_back(sql);
+            log_.statements.emplace_back(sql);
             return inner_->execute(sql);
+        }
+        std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override {
+            log_.statements.emplace_back(sql);
+            return std::make_unique<Prepared>(inner_->prepare(sql), std::string(sql), log_);
         }
         void setQueryTimeout(int seconds) override { inner_->setQueryTimeout(seconds); }
 
     private:
         std::unique_ptr<db::Session> inner_;
-        std::vector<std::string>& log_;
+        RecordingDriver& log_;
     };
 
     db::Driver& inner_;

@@ -181,8 +181,11 @@ TEST_F(DataGridTest, CaptionShowsAboveAndNamesTheGridForAssistiveTools) {
                                  grid);
     grid->setColumns(fixtures::transactionColumns());
     grid->setDataSource(&control);
+    // Named by what it lists, never by its control name; a caption names it first.
     grid->setObjectName("DWGrid");
-    EXPECT_EQ(grid->view()->accessibleName(), "DWGrid");
+    EXPECT_EQ(grid->view()->accessibleName(), "");
+    grid->setListName("Distributions");
+    EXPECT_EQ(grid->view()->accessibleName(), "Distributions");
     grid->setCaption("AP Distribution Transactions");
     window.show();
     window.activateWindow();

@@ -7,24 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-namespace {
-
-// Answers the next message box the way a user would, once it is up.
-void whenBoxShows(const std::function<void(QMessageBox&)>& act) {
-    QTimer::singleShot(0, [act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return act(*box);
-        ADD_FAILURE() << "no message box showed";
-    });
-}
-
-}  // namespace
 
 TEST(QtDialogs, EnterAnswersTheDefaultButton) {
     QApplication::setApplicationDisplayName("Bovanel");
@@ -39,7 +25,7 @@ TEST(QtDialogs, EnterAnswersTheDefaultButton) {
           Case{ui::Buttons::Ok, 1, ui::Answer::Ok}}) {
         QString title, text;
         int buttons = 0;
-        whenBoxShows([&](QMessageBox& box) {
+        const WhenBoxShows answer([&](QMessageBox& box) {
             title = box.windowTitle();
             text = box.text();
             buttons = static_cast<int>(box.buttons().size());
@@ -55,7 +41,7 @@ TEST(QtDialogs, EnterAnswersTheDefaultButton) {
 
 TEST(QtDialogs, EscapeCancels) {
     ui::QtDialogs dialogs;
-    whenBoxShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    const WhenBoxShows answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(dialogs.message("Stamp Group Now ?", "System Confirmation Needed", ui::Buttons::OkCancel, 1),
               ui::Answer::Cancel);
 }

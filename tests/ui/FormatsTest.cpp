@@ -140,4 +140,56 @@ TEST(FormatsCell, ReadsTheTypedColumnAsTheValueWouldShow) {
     }
 }
 
+TEST(FormatsExact, AnAmountShowsEveryDecimalItHasBeyondTheCents) {
+    struct Exact {
+        const char* amount;
+        const char* pattern;
+        QString expected;
+        QLocale locale = kUs;
+    };
+    const Exact cases[] = {
+        {"1234.5000", "$#,###,###,###.00", "$1,234.50"},
+        {"1234.5025", "$#,###,###,###.00", "$1,234.5025"},
+        {"-0.0050", "$#,###,###,###.00", "-$.005"},
+        {"0.0000", "$#,###,###,###.00", "$.00"},
+        {"1234.5", "$#,###,###,###.##", "$1,234.5"},
+        {"1234.125", "$#,###,###,###.##", "$1,234.125"},
+        {"-1234.125", "Currency", "($1,234.125)"},
+        {"1234.125", "Currency", QString::fromUtf8("1.234,125\u00a0€"), kGermany},
+        {"922337203685477.5807", "Currency", "$922,337,203,685,477.5807"},
+        {"1234.5678", "###,###,###", "1,235"},
+    };
+    for (const Exact& c : cases)
+        EXPECT_EQ(ui::exactAmountText(Decimal::parse(c.amount),
+                                      ui::patternNamed(QString::fromUtf8(c.pattern)), c.locale),
+                  c.expected)
+            << c.amount << " " << c.pattern;
+}
+
+TEST(FormatsExact, ACellReadsAsTheAmountItShows) {
+    db::RecordSetBuilder b({{"I", db::Type::Integer, 0},
+                            {"M", db::Type::Decimal, 4},
+                            {"F", db::Type::Float, 0},
+                            {"T", db::Type::Text, 0},
+                            {"D", db::Type::Date, 0}});
+    const Value row[] = {Value(-1234), money("1234.5"), Value(0.125), Value("($1,234.50)"),
+                         db::Date::fromYmd(2001, 3, 7)};
+    for (std::size_t c = 0; c < std::size(row); ++c) b.append(c, row[c]);
+    b.endRow();
+    b.append(0, Value());
+    b.append(1, Value());
+    b.append(2, Value(1e300));
+    b.append(3, Value("n/a"));
+    b.append(4, Value());
+    b.endRow();
+    const db::RecordSet records = b.finish();
+
+    const std::optional<Decimal> first[] = {Decimal{-1234, 0}, Decimal::money(12345000), Decimal::money(1250),
+                                            Decimal::parse("-1234.50"), std::nullopt};
+    for (std::size_t c = 0; c < records.fieldCount(); ++c) {
+        EXPECT_EQ(ui::cellAmount(records, 0, c, kUs), first[c]) << c;
+        EXPECT_EQ(ui::cellAmount(records, 1, c, kUs), std::nullopt) << c;
+    }
+}
+
 }  // namespace

@@ -5,14 +5,20 @@
 #include "ui/GridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -83,6 +89,43 @@ inline void clickCell(ui::DataGrid& grid, int row, int column, Qt::KeyboardModif
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
 }
 
+// A right-click at a point of the grid's rows, with the context-menu event the window system
+// sends after the press; the menu that opened.
+inline QMenu* rightClick(ui::DataGrid& grid, QPoint at) {
+    QWidget* viewport = grid.view()->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+inline QMenu* rightClickCell(ui::DataGrid& grid, int row, int column) {
+    QTableView* view = grid.view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    return rightClick(grid, view->visualRect(index).center());
+}
+
+// The menu's entries as they read, "-" for a separator, with their enabled state.
+inline std::vector<std::pair<QString, bool>> entries(const QMenu& menu) {
+    std::vector<std::pair<QString, bool>> all;
+    for (QAction* a : menu.actions())
+        all.emplace_back(a->isSeparator() ? QString("-") : a->text() + "\t" + a->shortcut().toString(),
+                         a->isEnabled());
+    return all;
+}
+
+// Clicks the menu's entry of that text (mnemonic marks left out) and waits for the menu to go.
+inline void choose(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (QString(a->text()).remove(u'&') != text) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return;
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+}
+
 inline void clickHeader(ui::DataGrid& grid, int column) {
     QHeaderView* header = grid.view()->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -96,11 +139,27 @@ inline std::vector<int> listed(const ui::DataGrid& grid) {
     return rows;
 }
 
+// The rows on screen that the user sees highlighted: painted, past the end of their text, in
+// the highlight colour (a current cell's faint tint is no highlight).
 inline std::vector<int> highlighted(const ui::DataGrid& grid) {
+    QTableView* view = grid.view();
+    const QImage shown = view->viewport()->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const auto isHighlight = [&](const QColor& c) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor h = view->palette().color(group, QPalette::Highlight);
+            if (std::abs(c.red() - h.red()) + std::abs(c.green() - h.green()) + std::abs(c.blue() - h.blue()) < 24)
+                return true;
+        }
+        return false;
+    };
     std::vector<int> rows;
-    for (const QModelIndex& index : grid.view()->selectionModel()->selectedRows())
-        rows.push_back(static_cast<int>(index.data(ui::GridModel::BookmarkRole).toUInt()));
-    std::sort(rows.begin(), rows.end());
+    const int first = std::max(view->rowAt(0), 0);
+    const int last = view->rowAt(view->viewport()->height() - 1);
+    for (int r = first; r <= (last < 0 ? view->model()->rowCount() - 1 : last); ++r) {
+        const QRect cell = view->visualRect(view->model()->index(r, 0));
+        if (isHighlight(shown.pixelColor(QPoint(cell.right() - 3, cell.center().y()) * scale))) rows.push_back(r);
+    }
     return rows;
 }
 

@@ -13,20 +13,29 @@
 namespace db::odbc {
 namespace {
 
+// The handles of one connection, shared by its session and the statements prepared on it.
+struct Connected {
+    // Declared in the order of their making, so that they end in reverse.
+    Environment environment;
+    ConnectionHandle connection;
+    Link link;
+};
+
 class OdbcSession final : public Session {
 public:
-    OdbcSession(Environment environment, ConnectionHandle connection)
-        : environment_(std::move(environment)),
-          connection_(std::move(connection)),
-          link_(connection_.get()) {}
+    explicit OdbcSession(std::shared_ptr<const Connected> connected) : connected_(std::move(connected)) {}
 
     RecordSet query(std::string_view sql) override {
-        Outcome outcome = runStatement(connection_.get(), sql, queryTimeout_, true);
+        Outcome outcome = runStatement(handle(), sql, queryTimeout_, true);
         return outcome.rows ? std::move(*outcome.rows) : RecordSet();
     }
 
     long long execute(std::string_view sql) override {
-        return runStatement(connection_.get(), sql, queryTimeout_, false).rowsChanged;
+        return runStatement(handle(), sql, queryTimeout_, false).rowsChanged;
+    }
+
+    std::unique_ptr<PreparedStatement> prepare(std::string_view sql) override {
+        return prepareStatement(connected_, handle(), sql, queryTimeout_);
     }
 
     void setQueryTimeout(int seconds) override {
@@ -35,10 +44,9 @@ public:
     }
 
 private:
-    // Declared in the order of their making, so that they end in reverse.
-    Environment environment_;
-    ConnectionHandle connection_;
-    Link link_;
+    SQLHDBC handle() const { return connected_->connection.get(); }
+
+    std::shared_ptr<const Connected> connected_;
     int queryTimeout_ = 0;
 };
 
@@ -71,7 +79,9 @@ std::unique_ptr<Session> OdbcDriver::connect(const std::string& connectString, i
                                            nullptr, 0, &completedLength, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc))
         throw withoutSecrets(diagnosticsError(SQL_HANDLE_DBC, h, "SQLDriverConnect"), secrets);
-    return std::make_unique<OdbcSession>(std::move(environment), std::move(connection));
+    Link link(h);
+    return std::make_unique<OdbcSession>(std::make_shared<const Connected>(
+        Connected{std::move(environment), std::move(connection), std::move(link)}));
 }
 
 }  // namespace db::odbc

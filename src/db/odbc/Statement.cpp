@@ -4,6 +4,7 @@
 #include "db/odbc/Diagnostics.h"
 #include "db/odbc/Fetch.h"
 #include "db/odbc/Handles.h"
+#include "db/odbc/Parameters.h"
 #include "db/odbc/Utf16.h"
 
 #include <limits>
@@ -49,20 +50,72 @@ private:
     bool noColumns_;
 };
 
-}  // namespace
-
-Outcome runStatement(SQLHDBC connection, std::string_view sql, int queryTimeout, bool wantRows) {
-    const StatementHandle statement = allocateStatement(connection);
+StatementHandle statementWithTimeout(SQLHDBC connection, int queryTimeout) {
+    StatementHandle statement = allocateStatement(connection);
     SQLHSTMT h = statement.get();
     check(SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, integerAttribute(static_cast<SQLULEN>(queryTimeout)), 0),
           SQL_HANDLE_STMT, h, "SQLSetStmtAttr");
-    WideText text = toWide(sql);
+    return statement;
+}
+
+SQLINTEGER lengthOf(const WideText& text) {
     if (text.size() - 1 > static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max()))
         throw Error("statement too long");
-    const SQLRETURN rc = SQLExecDirectW(h, text.data(), static_cast<SQLINTEGER>(text.size() - 1));
-    if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, "SQLExecDirect");
+    return static_cast<SQLINTEGER>(text.size() - 1);
+}
+
+// An execution's return code, then every result read to the end.
+Outcome readExecuted(SQLHSTMT h, SQLRETURN rc, const char* call, bool wantRows) {
+    if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, call);
     StatementResults results(h, rc == SQL_NO_DATA);
     return readResults(results, wantRows);
+}
+
+class OdbcPrepared final : public PreparedStatement {
+public:
+    OdbcPrepared(std::shared_ptr<const void> owner, StatementHandle statement, SQLSMALLINT markers)
+        : owner_(std::move(owner)), statement_(std::move(statement)), markers_(markers) {}
+
+    long long execute(const std::vector<Value>& values) override {
+        if (values.size() != static_cast<std::size_t>(markers_))
+            throw Error("The statement has " + std::to_string(markers_) + " parameter markers; " +
+                        std::to_string(values.size()) + " values were given.");
+        SQLHSTMT h = statement_.get();
+        const BoundParameters bound(h, values);
+        // A failed run may leave a cursor open; the next run needs it closed.
+        const std::unique_ptr<void, CloseCursor> closing(h);
+        return readExecuted(h, SQLExecute(h), "SQLExecute", false).rowsChanged;
+    }
+
+private:
+    struct CloseCursor {
+        void operator()(SQLHSTMT h) const noexcept { SQLFreeStmt(h, SQL_CLOSE); }
+    };
+
+    // Declared first, so that the statement is freed before the connection it may be keeping.
+    std::shared_ptr<const void> owner_;
+    StatementHandle statement_;
+    SQLSMALLINT markers_;
+};
+
+}  // namespace
+
+Outcome runStatement(SQLHDBC connection, std::string_view sql, int queryTimeout, bool wantRows) {
+    const StatementHandle statement = statementWithTimeout(connection, queryTimeout);
+    SQLHSTMT h = statement.get();
+    WideText text = toWide(sql);
+    return readExecuted(h, SQLExecDirectW(h, text.data(), lengthOf(text)), "SQLExecDirect", wantRows);
+}
+
+std::unique_ptr<PreparedStatement> prepareStatement(std::shared_ptr<const void> owner, SQLHDBC connection,
+                                                    std::string_view sql, int queryTimeout) {
+    StatementHandle statement = statementWithTimeout(connection, queryTimeout);
+    SQLHSTMT h = statement.get();
+    WideText text = toWide(sql);
+    check(SQLPrepareW(h, text.data(), lengthOf(text)), SQL_HANDLE_STMT, h, "SQLPrepare");
+    SQLSMALLINT markers = 0;
+    check(SQLNumParams(h, &markers), SQL_HANDLE_STMT, h, "SQLNumParams");
+    return std::make_unique<OdbcPrepared>(std::move(owner), std::move(statement), markers);
 }
 
 }  // namespace db::odbc

@@ -2,7 +2,9 @@
 
 #include "db/odbc/OdbcApi.h"
 #include "db/odbc/Results.h"
+#include "db/Session.h"
 
+#include <memory>
 #include <string_view>
 
 namespace db::odbc {
@@ -10,5 +12,11 @@ namespace db::odbc {
 // Runs one statement on a statement handle of its own and reads all of its results.
 // queryTimeout in seconds; 0 means no limit.
 Outcome runStatement(SQLHDBC connection, std::string_view sql, int queryTimeout, bool wantRows);
+
+// Prepares the statement once (SQLPrepare) on a handle of its own; each run binds its values
+// (SQLBindParameter), executes (SQLExecute) and reads every result. `owner` keeps the connection
+// alive for as long as the statement lives.
+std::unique_ptr<PreparedStatement> prepareStatement(std::shared_ptr<const void> owner, SQLHDBC connection,
+                                                    std::string_view sql, int queryTimeout);
 
 }  // namespace db::odbc

@@ -40,11 +40,23 @@ db::RecordSet setInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a
         c.fail("unknown AP record " + std::to_string(a[0].integer()));
     if (countOf(c, "SELECT COUNT(*) FROM StampGroup WHERE RecordID = ?1", {a[0]}) > 0)
         c.fail("AP record " + std::to_string(a[0].integer()) + " has been sent to group stamping already");
+    // Only one of the record's invoice choices (those SPBV_GetInvoiceMapping offers for its project
+    // and Solomon vendor), kept as Solomon spells it.
+    const Value solomon = c.scalar(R"(SELECT d.InvcNbr FROM APDist a
+          JOIN MasterVendor mv ON mv.AP_VendorID = a.Vendor
+          JOIN APDoc d ON d.VendId = mv.Sol4_VendorID AND d.DocType = 'VO'
+          JOIN APTran l ON l.RefNbr = d.RefNbr AND l.ProjectID = a.Project
+         WHERE a.RecordID = ?1 AND d.InvcNbr = ?2 COLLATE NOCASE
+         ORDER BY d.InvcNbr = ?2 DESC LIMIT 1)",
+                                   {a[0], invoice});
+    if (solomon.isNull())
+        c.fail("invoice " + echo(invoice) + " is not among the choices of AP record " +
+               std::to_string(a[0].integer()));
     c.reportChanged(c.run(R"(INSERT INTO InvoiceMap (RecordID, Invoice, MappedAt, MappedBy)
              VALUES (?1, ?2, datetime('now', 'localtime'), CLIENT_ID())
              ON CONFLICT (RecordID) DO UPDATE SET Invoice = excluded.Invoice, MappedAt = excluded.MappedAt,
                                                   MappedBy = excluded.MappedBy)",
-                          {a[0], invoice}));
+                          {a[0], solomon}));
     return noRows();
 }
 

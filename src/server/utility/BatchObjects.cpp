@@ -16,6 +16,7 @@ struct BatchKind {
     std::string detail;
     std::string order;
     std::string takeRecords;  // gives the taken records the new batch id (?1)
+    bool fromGroups = false;  // takes AP records, whose marks stand on their groups' stamps
 };
 
 std::string apMarked(const char* mark) {
@@ -39,7 +40,8 @@ BatchKind apKind(const char* kind, const char* procedure, const char* view, cons
         "a.Descr",
         "a.RecordID",
         "UPDATE APDist SET Batch_Id = ?1 WHERE RecordID IN (SELECT RecordID FROM AutoBatchDetail WHERE "
-        "Batch_Id = ?1)"};
+        "Batch_Id = ?1)",
+        true};
 }
 
 const std::vector<BatchKind>& kinds() {
@@ -78,6 +80,8 @@ void createBatch(ProcedureContext& c, const BatchKind& k) {
             c, std::string("SELECT COUNT(*) FROM AutoBatch WHERE Status = 'O' AND Kind = '") + k.kind + "'");
         open > 0)
         c.fail(std::string("an open ") + k.kind + " batch exists already; post-process it first");
+    // A mark whose stamps were taken since, outside the procedures, is not taken into a batch.
+    if (k.fromGroups) settleGroups(c, "SELECT RecordID FROM APDist WHERE Mark <> ''");
     if (countOf(c, "SELECT COUNT(*) " + k.marked) == 0)
         c.fail(std::string("no records are marked for a ") + k.kind + " batch");
     const std::string id = nextBatchId(c);

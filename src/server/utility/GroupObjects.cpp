@@ -59,22 +59,29 @@ void requireOpenGroup(ProcedureContext& c, const Value& id) {
 // Hides (2) or brings back (1) the item of the group that the locator names.
 void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
     requireOpenGroup(c, id);
+    requireUnbatched(c, id, hidden ? "hidden" : "brought back");
     const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
     if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
         c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
                std::to_string(id.integer()));
     c.reportChanged(
         c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
+    settleGroups(c, "SELECT " + std::to_string(id.integer()));
 }
 
+// The items of groups whose record a batch holds stay as the batch was made from them.
 void unhideAll(ProcedureContext& c, const Value& id) {
     if (id.integer() == 0) {
-        c.reportChanged(c.run(R"(UPDATE GroupItem SET Hidden = 0
-                  WHERE Hidden = 1 AND RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O'))"));
+        const std::string open = "SELECT RecordID FROM StampGroup WHERE Status = 'O'";
+        c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID IN (" + open +
+                              ") AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL)"));
+        settleGroups(c, open);
         return;
     }
     requireOpenGroup(c, id);
+    requireUnbatched(c, id, "brought back");
     c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id}));
+    settleGroups(c, "SELECT " + std::to_string(id.integer()));
 }
 
 // Links an unlinked AP record with every transaction of its project, Solomon vendor and invoice

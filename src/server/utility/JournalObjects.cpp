@@ -15,9 +15,12 @@ constexpr const char* kVisible = R"(SELECT r.*, c.ActiveStatus AS CodeActive, c.
  CROSS JOIN Setting s
  WHERE r.Batch_Id IS NULL AND (s.GLJQuickFilter = 1 OR IFNULL(c.Code, '') <> 'APA'))";
 
+// The totals carry the quick filter they were counted under, for the window to show.
 constexpr const char* kStats =
     R"(SELECT COUNT(*) AS "Total Transactions", IFNULL(SUM(Debit), 0) AS "Total Debits",
-       IFNULL(SUM(Credit), 0) AS "Total Credits" FROM )";
+       IFNULL(SUM(Credit), 0) AS "Total Credits",
+       (SELECT CASE GLJQuickFilter WHEN 1 THEN 'Included' ELSE 'Excluded' END FROM Setting) AS "APA Entries"
+  FROM )";
 
 void requireStatus(ProcedureContext& c, const Value& status) {
     if (status.integer() != 0 && status.integer() != 1)
@@ -146,7 +149,8 @@ void addJournalObjects(DatabaseSchema& s) {
                         {"Credit", db::Type::Decimal, db::Decimal::kMoneyScale}}});
     const std::vector<db::Field> totals = {{"Total Transactions", db::Type::Integer, 0},
                                            {"Total Debits", db::Type::Decimal, db::Decimal::kMoneyScale},
-                                           {"Total Credits", db::Type::Decimal, db::Decimal::kMoneyScale}};
+                                           {"Total Credits", db::Type::Decimal, db::Decimal::kMoneyScale},
+                                           {"APA Entries", db::Type::Text, 0}};
     s.views.push_back({"VW_GLJStats", std::string(kStats) + "VW_GLJVisible", totals});
     s.views.push_back({"VW_GLJStats_Selected", std::string(kStats) + "VW_GLJMarked", totals});
     s.views.push_back({"VW_BMGetCSICodes", "SELECT CSI_Code, Description FROM CSICode", {}});

@@ -49,6 +49,7 @@ db::RecordSet resync(ProcedureContext& c, const std::vector<Value>&) {
     changed += c.run(
         "UPDATE StampGroup SET Status = 'C', ClosedAt = datetime('now', 'localtime') "
         "WHERE RecordID IN (SELECT RecordID FROM temp.FullyStamped WHERE PO = '')");
+    settleGroups(c, "SELECT RecordID FROM StampGroup WHERE Status = 'C'");
     c.run("DELETE FROM temp.FullyStamped");
     c.reportChanged(changed);
     return noRows();

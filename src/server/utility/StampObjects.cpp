@@ -23,7 +23,7 @@ std::string listedRows(int mode) {
 // the keys find them again and the hints are renewed.
 void readOpenItems(ProcedureContext& c) {
     c.run(R"(CREATE TEMP TABLE IF NOT EXISTS OpenItem (
-               TranRow INTEGER PRIMARY KEY, RecordID INTEGER, fiscalno TEXT, system_cd TEXT, batch_id TEXT,
+               TranRow INTEGER, RecordID INTEGER, fiscalno TEXT, system_cd TEXT, batch_id TEXT,
                detail_num INTEGER, amount NUMERIC, User1 TEXT))");
     const std::string items =
         "FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0 ";
@@ -40,13 +40,15 @@ void readOpenItems(ProcedureContext& c) {
     c.run(read);
 }
 
-// Listed transactions of the groups whose variance exceeds the threshold.
+// Listed transactions of the groups whose variance exceeds the threshold: one pass over the open
+// items, group by group.
 std::int64_t blockedTransactions(ProcedureContext& c) {
-    return countOf(c, R"(SELECT COUNT(*) FROM temp.OpenItem w
- WHERE w.RecordID IN (SELECT o.RecordID FROM temp.OpenItem o JOIN APDist a ON a.RecordID = o.RecordID
-                       GROUP BY o.RecordID
-                      HAVING abs(round(MAX(a.SumAmount) - SUM(o.amount), 4)) > (SELECT VarianceThreshold FROM Setting))
-   AND )" + listedRows(-1));
+    return countOf(c,
+                   "SELECT IFNULL(SUM(g.Listed), 0) FROM (SELECT w.RecordID, SUM(w.amount) AS Amount, SUM(" +
+                       listedRows(-1) + R"() AS Listed
+                  FROM temp.OpenItem w GROUP BY w.RecordID) g
+  JOIN APDist a ON a.RecordID = g.RecordID
+ WHERE abs(round(a.SumAmount - g.Amount, 4)) > (SELECT VarianceThreshold FROM Setting))");
 }
 
 db::RecordSet groupStampBlock(ProcedureContext& c, const std::vector<Value>&) {
@@ -95,23 +97,49 @@ void stamp(ProcedureContext& c, int mode, const Value& periodArg) {
     c.run("DELETE FROM temp.OpenItem");
 }
 
+// Refuses when the rollback of the stamp `last` would take the period from a visible transaction
+// of a record that an auto-batch holds. A transaction stays in the group it was stamped in, so the
+// log's RecordID is its group; the few batched groups are picked first.
+void refuseUnstampingBatched(ProcedureContext& c, const db::RecordSet& last) {
+    const db::RecordSet held = c.query(
+        "SELECT a.Batch_Id, COUNT(*) FROM StampLogItem l JOIN APDist a ON a.RecordID = l.RecordID "
+        "JOIN GroupItem i ON " +
+            keyJoin("i", "l") + " AND i.Hidden = 0 JOIN PJTRAN t ON " + keyJoin("t", "l") +
+            " AND t.User1 = ?3 WHERE l.ItemID BETWEEN ?1 AND ?2 AND length(trim(IFNULL(l.PrevUser1, ''))) <= "
+            "4 "
+            "AND l.RecordID IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL) "
+            "GROUP BY a.Batch_Id ORDER BY a.Batch_Id",
+        {last.value(0, 2), last.value(0, 3), last.value(0, 1)});
+    if (held.rowCount() == 0) return;
+    std::string holders;
+    for (std::size_t r = 0; r < held.rowCount(); ++r)
+        holders += std::string(r ? ", " : "") + "auto-batch " + std::string(held.text(r, 0)) + " holds " +
+                   held.value(r, 1).toString();
+    c.fail("the last stamp (period " + last.value(0, 1).text() + ", stamped " + last.value(0, 4).toString() +
+           ") cannot be rolled back: it would take the period from transactions that were batched (" +
+           holders + ")");
+}
+
 // Restores the rows of the most recent stamp not rolled back yet; a row changed since (it no
-// longer holds that stamp's period) keeps its newer value.
+// longer holds that stamp's period) keeps its newer value. Refused when it would take a period
+// from a transaction that an auto-batch holds: the batch was made from those stamps.
 void rollBack(ProcedureContext& c) {
     const db::RecordSet last = c.query(
-        "SELECT StampID, Period, FirstItem, LastItem FROM StampLog WHERE RolledBackAt IS NULL "
+        "SELECT StampID, Period, FirstItem, LastItem, StampedAt FROM StampLog WHERE RolledBackAt IS NULL "
         "ORDER BY StampID DESC LIMIT 1");
     if (last.rowCount() == 0) c.fail("there is no stamp to roll back");
-    c.run("CREATE TEMP TABLE IF NOT EXISTS Restore (TranRow INTEGER PRIMARY KEY, PrevUser1 TEXT)");
+    refuseUnstampingBatched(c, last);
+    c.run("CREATE TEMP TABLE IF NOT EXISTS Restore (TranRow INTEGER, PrevUser1 TEXT, RecordID INTEGER)");
     c.run("DELETE FROM temp.Restore");
     const std::int64_t restored = c.run(
-        "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1 FROM StampLogItem l "
+        "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1, l.RecordID FROM StampLogItem l "
         "JOIN PJTRAN t ON " +
             keyJoin("t", "l") + " WHERE l.ItemID BETWEEN ?1 AND ?2 AND t.User1 = ?3",
         {last.value(0, 2), last.value(0, 3), last.value(0, 1)});
     c.run(
-        "UPDATE PJTRAN SET User1 = (SELECT r.PrevUser1 FROM temp.Restore r WHERE r.TranRow = "
-        "PJTRAN.rowid) WHERE rowid IN (SELECT TranRow FROM temp.Restore)");
+        "UPDATE PJTRAN SET User1 = r.PrevUser1 FROM (SELECT * FROM temp.Restore ORDER BY TranRow) r "
+        "WHERE PJTRAN.rowid = r.TranRow");
+    settleGroups(c, "SELECT RecordID FROM temp.Restore");
     c.run("DELETE FROM temp.Restore");
     c.reportChanged(restored);
     c.run(R"(UPDATE StampLog SET RolledBackAt = datetime('now', 'localtime'), RolledBackBy = CLIENT_ID(),

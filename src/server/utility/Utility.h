@@ -6,6 +6,7 @@
 #include "server/Procedures.h"
 #include "server/Schema.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -22,10 +23,12 @@ void addApDistObjects(DatabaseSchema& s);
 void addInvoiceChoiceObjects(DatabaseSchema& s);
 void addGroupObjects(DatabaseSchema& s);
 void addStampObjects(DatabaseSchema& s);
+void addGroupStateObjects(DatabaseSchema& s);
 void addResyncObjects(DatabaseSchema& s);
 void addBatchObjects(DatabaseSchema& s);
 void addStatusObjects(DatabaseSchema& s);
 void addJournalObjects(DatabaseSchema& s);
+void addReportObjects(DatabaseSchema& s);
 
 // Views that several objects read: VW_GroupFigures (one row per open group: its visible items,
 // their amount, how many carry a period) and VW_GLJMarked (the journal records a GL journal batch
@@ -37,13 +40,27 @@ std::string keyJoin(std::string_view t, std::string_view i);
 // The length of a transaction's period stamp without surrounding blanks; null counts as empty.
 std::string stampLength(std::string_view t);
 
+// The statements of SPBV_GetInvoiceMapping, run in this order in its one transaction; the second
+// takes the project as ?1 and the vendor as ?2.
+const std::array<const char*, 2>& invoiceChoiceStatements();
+
 // Procedure helpers.
 std::int64_t countOf(ProcedureContext& c, std::string_view sql, const std::vector<db::Value>& params = {});
 void requireMode(ProcedureContext& c, const db::Value& mode, std::initializer_list<int> known);
+// A group's state stands on its stamps: the record of a group keeps its mark, and the group stays
+// closed, only while every visible transaction of the group carries a period, unless a batch
+// holds the record. Takes back the marks and closings of the records `records` selects (a SELECT
+// of RecordIDs) that the stamps no longer bear out.
+void settleGroups(ProcedureContext& c, const std::string& records);
+// Refuses a change of group `id` while an auto-batch holds its record, naming the batch.
+void requireUnbatched(ProcedureContext& c, const db::Value& id, const std::string& change);
 // A text argument without surrounding blanks.
 std::string trimmed(const db::Value& text);
 inline db::RecordSet noRows() {
     return {};
 }
+
+// The statement behind SPBV_APDistReport for a selection from 0 to 4.
+std::string apDistReportSelect(int selection);
 
 }  // namespace server::utility

@@ -60,14 +60,16 @@ void addVendorObjects(DatabaseSchema& s) {
             AP_VendorName    CHAR(60) NOT NULL COLLATE RTRIM,
             Sol4_VendorID    CHAR(15) COLLATE RTRIM,
             MapSource        CHAR(1)  CHECK (MapSource IN ('A', 'M'))))");
+    // Names compare as on SQL Server's default collation: letter case and trailing blanks aside.
     s.views.push_back({"VW_MasterVendorMap",
-                       R"(SELECT m.AP_VendorName, m.AP_VendorID, m.AP_VendorShortID,
-                                 IFNULL(v.Name, '') AS Sol4_VendorName,
+                       R"(SELECT rtrim(m.AP_VendorName) COLLATE NOCASE AS AP_VendorName, m.AP_VendorID,
+                                 m.AP_VendorShortID, rtrim(IFNULL(v.Name, '')) COLLATE NOCASE AS Sol4_VendorName,
                                  IFNULL(v.VendId, '00000') AS Sol4_VendorID,
                                  IFNULL(m.MapSource, '') AS MapSource
                             FROM MasterVendor m
                             LEFT JOIN Vendor v ON v.VendId = m.Sol4_VendorID)",
-                       {{"Sol4_VendorName", db::Type::Text, 0},
+                       {{"AP_VendorName", db::Type::Text, 0},
+                        {"Sol4_VendorName", db::Type::Text, 0},
                         {"Sol4_VendorID", db::Type::Text, 0},
                         {"MapSource", db::Type::Text, 0}}});
     s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM Vendor", {}});

@@ -1,0 +1,145 @@
+// The group stamping window on a 1,000,000-transaction server: its opening until it has painted
+// its list, beside the window's two statements read through SQLite's C API; and the group stamp
+// and its rollback, beside a direct UPDATE of the same rows in one transaction.
+#include "Bench.h"
+#include "RawSqlite.h"
+
+#include "common/Common.h"
+#include "db/sqlite/Sqlite.h"
+#include "group/frmGroup.h"
+#include "server/EmbeddedServer.h"
+#include "server/Schema.h"
+#include "ui/DataControl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRows = 1'000'000;
+
+// Ends the loop when the window shows its list: the count is painted last, after the grids.
+class ListShown : public QObject {
+public:
+    ListShown(frmGroup& window, QEventLoop& loop) : window_(window), loop_(loop) {
+        window.lblGrpCount->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && window_.GrpDCtrl->hasRecordSet()) loop_.quit();
+        return false;
+    }
+
+private:
+    frmGroup& window_;
+    QEventLoop& loop_;
+};
+
+void openGroupWindow() {
+    QEventLoop loop;
+    frmGroup window;
+    ListShown shown(window, loop);
+    if (!window.Load()) throw std::runtime_error("the window did not load");
+    window.show();
+    loop.exec();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void windowOpening(bench::Context& context) {
+    const auto folder = context.demoServer(kRows);
+    if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
+        throw std::runtime_error("the demo server did not open");
+    bench::RawSqlite raw(folder, server::DatabaseId::Utility);
+    const auto statements = [&] {
+        raw.readAll("SELECT * FROM VW_GroupStampReady WHERE length(ltrim(rtrim(PERIODSTAMP))) = 0");
+        raw.readAll("SELECT COUNT(*) FROM VW_GroupStampReady WHERE length(ltrim(rtrim(PERIODSTAMP))) = 0");
+    };
+    // The first opening attaches the databases, creates the views and loads the fonts.
+    openGroupWindow();
+    statements();
+    std::vector<double> ours, floor;
+    for (int i = 0; i < 11; ++i) {
+        ours.push_back(bench::medianMs(1, openGroupWindow));
+        floor.push_back(bench::medianMs(1, statements));
+    }
+    const std::size_t listed = static_cast<std::size_t>(
+        common::UtilityDb()
+            .openRecordSet("SELECT COUNT(*) FROM VW_GroupStampReady WHERE LEN(LTRIM(RTRIM(PERIODSTAMP))) = 0")
+            .integer(0, 0));
+    common::CloseDatabases();
+    common::globals().UtilityConnection.reset();
+    bench::report({"group window to first paint of its " + std::to_string(listed) + " unstamped rows",
+                   median(ours), median(floor), "ms"});
+}
+
+// The rows a stamping of mode 0 takes, in rowid order, with their stamps before it.
+struct Ready {
+    std::int64_t rowid;
+    db::Value previous;
+};
+
+std::vector<Ready> readyRows(server::EmbeddedSession& utility) {
+    const db::RecordSet rs = utility.query(R"(SELECT t.rowid, t.User1
+  FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0
+  JOIN ARVELINE.PJTRAN t ON t.fiscalno = i.fiscalno AND t.system_cd = i.system_cd AND t.batch_id = i.batch_id
+                        AND t.detail_num = i.detail_num
+ WHERE g.Status = 'O' AND length(trim(IFNULL(t.User1, ''))) = 0 ORDER BY t.rowid)");
+    std::vector<Ready> out;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) out.push_back({rs.integer(r, 0), rs.value(r, 1)});
+    return out;
+}
+
+void directUpdate(db::sqlite::Connection& ledger, const std::vector<Ready>& rows, const db::Value* period) {
+    db::sqlite::Transaction tx(ledger);
+    db::sqlite::Statement update = ledger.prepare("UPDATE PJTRAN SET User1 = ?2 WHERE rowid = ?1");
+    for (const Ready& r : rows) {
+        update.bind(1, r.rowid).bind(2, period ? *period : r.previous).step();
+        update.reset();
+    }
+    tx.commit();
+}
+
+// On a copy of the demo server, whose groups over the threshold a clerk has hidden.
+void stampAndRollback(bench::Context& context) {
+    const auto folder = context.work() / "group-stamp-demo";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(context.demoServer(kRows), folder, std::filesystem::copy_options::recursive);
+    server::EmbeddedSession utility(folder, server::DatabaseId::Utility);
+    const db::RecordSet over =
+        utility.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
+    for (std::size_t r = 0; r < over.rowCount(); ++r) {
+        std::string locator;
+        for (char c : std::string(over.text(r, 1))) locator += c == '\'' ? "''" : std::string(1, c);
+        utility.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
+    }
+    const std::vector<Ready> rows = readyRows(utility);
+    db::sqlite::Connection ledger =
+        db::sqlite::Connection::open(server::serverFile(folder).string(), false);
+    ledger.exec(server::kConnectionSettings);
+    const db::Value period = "202512";
+    std::vector<double> stamp, stampFloor, rollback, rollbackFloor;
+    for (int round = 0; round < 7; ++round) {
+        stamp.push_back(bench::medianMs(1, [&] { utility.execute("SPBV_GroupStamp 0,'202512'"); }));
+        rollback.push_back(bench::medianMs(1, [&] { utility.execute("SPBV_GroupStamp 2"); }));
+        stampFloor.push_back(bench::medianMs(1, [&] { directUpdate(ledger, rows, &period); }));
+        rollbackFloor.push_back(bench::medianMs(1, [&] { directUpdate(ledger, rows, nullptr); }));
+    }
+    const std::string count = std::to_string(rows.size()) + " transactions of the 1,000,000 server";
+    bench::report({"group stamp, " + count, median(stamp), median(stampFloor), "ms"});
+    bench::report({"group stamp rollback, " + count, median(rollback), median(rollbackFloor), "ms"});
+}
+
+bench::Registration windowScenario("group-window", windowOpening);
+bench::Registration stampScenario("group-stamp-demo", stampAndRollback);
+
+}  // namespace

@@ -1,0 +1,127 @@
+// What the group stamping window changes on the server: the stamping, its rollback and the
+// hiding of items.
+#include "group/frmGroup.h"
+
+#include "common/Common.h"
+#include "common/Period.h"
+#include "db/Error.h"
+#include "db/SqlText.h"
+#include "ui/BusyPointer.h"
+#include "ui/DataControl.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+
+#include <QLineEdit>
+
+#include <optional>
+
+namespace {
+
+// The stamping a rollback would undo now, as the server describes it.
+struct LastStamp {
+    std::int64_t id;
+    QString description;
+};
+
+QString timeOfDay(const db::Value& when) {
+    if (when.type() != db::Type::DateTime) return {};
+    const std::int64_t seconds = when.dateTime().micros / 1'000'000 % 86'400;
+    return QString(" %1:%2").arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'));
+}
+
+std::optional<LastStamp> lastStamp() {
+    ui::BusyPointer busy;
+    const db::RecordSet r = common::UtilityDb().openRecordSet("SELECT * FROM VW_LastGroupStamp");
+    if (r.rowCount() == 0) return std::nullopt;
+    const db::Value when = r.value(0, "StampedAt");
+    return LastStamp{
+        r.value(0, "StampID").integer(),
+        QString("It undoes the stamp of period %1 on %2 transactions, made %3%4.")
+            .arg(QString::fromStdString(r.value(0, "Period").toString()).trimmed(),
+                 QLocale().toString(static_cast<qlonglong>(r.value(0, "Transactions").integer())),
+                 ui::formatValue(when, ui::Pattern::Date), timeOfDay(when))};
+}
+
+// The server's count of transactions over the variance threshold.
+std::int64_t blockCount() {
+    ui::BusyPointer busy;
+    const db::RecordSet r = common::UtilityConnection().execute("SPBV_GroupStampBlock");
+    if (r.rowCount() == 0 || r.fieldCount() == 0 || r.isNull(0, 0))
+        throw db::Error("SPBV_GroupStampBlock gave no count of blocked transactions.");
+    return r.value(0, 0).integer();
+}
+
+}  // namespace
+
+void frmGroup::StampGroup() {
+    if (const std::int64_t n = blockCount(); n > 0) {
+        ui::inform("Sorry, there are " + QString::number(n) +
+                       " transactions that exceed the variance threshold, please hide or resolve these "
+                       "transactions, then try again",
+                   "Group Stamp Function Blocked");
+        return;
+    }
+    const QString period = common::TrimBlanks(TBox[1]->text());
+    if (!common::IsValidPeriod(period)) {
+        common::ReportInvalidPeriod();
+        TBox[1]->setFocus();
+        return;
+    }
+    if (!common::ConfirmAction("Stamp Group Now ?")) return;
+    ui::BusyPointer busy;
+    common::UtilityDb().execute("SPBV_GroupStamp " + std::to_string(StampMode) + "," +
+                                db::quoteText(period.toStdString()));
+    RefreshData();
+}
+
+// The confirmation names the stamping it undoes. Should another clerk stamp or roll back while
+// the box is up, the stamping confirmed is no longer the last, and nothing is sent.
+void frmGroup::RecallStamp() {
+    const std::optional<LastStamp> last = lastStamp();
+    if (!last) {
+        ui::inform("There is no group stamp to roll back.", "Rollback Last Stamp");
+        return;
+    }
+    if (!common::ConfirmAction("Rollback and Recall Last Stamp? Are you Sure" + QString(QChar(13)) +
+                               last->description))
+        return;
+    const std::optional<LastStamp> now = lastStamp();
+    if (!now || now->id != last->id) {
+        ui::inform("The last group stamp changed while you were asked; nothing was rolled back.",
+                   "Rollback Last Stamp");
+        RefreshData();
+        return;
+    }
+    ui::BusyPointer busy;
+    common::UtilityDb().execute("SPBV_GroupStamp 2");
+    RefreshData();
+}
+
+void frmGroup::HideSelectedRecords() {
+    const int k = Grp01DWGrid->selectedCount();
+    for (int i = 0; i < k; ++i) {
+        GrpDCtrl->moveTo(Grp01DWGrid->selectedBookmark(i));
+        const std::string locator = GrpDCtrl->field("RECLOCATOR").toString();
+        const std::int64_t group = GrpDCtrl->field("RECORDID").integer();
+        common::UtilityDb().execute("SPBV_SwitchGroupItems 2," + std::to_string(group) + "," +
+                                    db::quoteText(locator));
+    }
+}
+
+// A failure part way leaves the items hidden before it hidden: the list shows them gone before
+// the failure is reported.
+void frmGroup::HideAndRefresh() {
+    ui::BusyPointer busy;
+    try {
+        HideSelectedRecords();
+    } catch (...) {
+        try {
+            RefreshData();
+        } catch (const std::exception&) {
+            // The hiding's failure is the one to report.
+        }
+        throw;
+    }
+    RefreshData();
+}

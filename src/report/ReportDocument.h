@@ -1,0 +1,98 @@
+#pragma once
+
+#include "db/Value.h"
+#include "report/BodyStream.h"
+#include "report/PageGeometry.h"
+#include "report/PrintedPage.h"
+#include "report/ReportData.h"
+#include "report/ReportDefinition.h"
+#include "ui/PagedDocument.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace report {
+
+// A report laid out on pages. Making it finds the groups of its rows and where each page starts,
+// arithmetic over the groups; a page's lines are made only when the page is shown, printed or
+// written, so the first page of a long report shows at once and no page is kept.
+class ReportDocument : public ui::PagedDocument {
+public:
+    // Checks that the rows have the fields the report names (throws std::runtime_error naming
+    // the file and line otherwise). Texts are formatted in the locale current now.
+    ReportDocument(ReportDefinition definition, ReportData data, QDateTime runAt);
+
+    QString title() const override { return title_; }
+    QPageLayout pageLayout() const override { return d_.page; }
+    int pageCount() const override { return static_cast<int>(pageStarts_.size()); }
+    void paintPage(int index, QPainter& painter) const override;
+    // Written by our own PDF writer: the standard Helvetica fonts, one page after the other.
+    void writePdf(const QString& path, const std::function<void(int)>& afterPage) const override;
+
+    PrintedPage page(int index) const;
+
+    const ReportDefinition& definition() const { return d_; }
+    const ReportData& data() const { return data_; }
+
+private:
+    // A template bound to what it shows.
+    struct Slot {
+        enum class Kind { Literal, Field, Parameter, Count, Groups, RunDate, RunTime, Page, Pages };
+        Kind kind;
+        QString text;
+        std::size_t index = 0;
+        std::optional<ui::Pattern> pattern;
+    };
+    using Bound = std::vector<Slot>;
+    struct Context {
+        std::size_t row = 0;
+        std::size_t count = 0;
+        int page = 0;
+    };
+    struct Placed {
+        std::size_t field;
+        qreal left;
+        qreal width;
+    };
+
+    Bound bind(const Template& t, bool fields) const;
+    QString expand(const Bound& b, const Context& c) const;
+    std::size_t fieldOf(const QString& name, int line) const;
+    db::Value sum(std::size_t column, std::size_t first, std::size_t end) const;
+    void findGroups();
+    void cutPages();
+
+    void addHeader(PrintedPage& p, int index, int captionLine) const;
+    void addChart(PrintedPage& p, int line) const;
+    void addBody(PrintedPage& p, int index, int line) const;
+    void addSums(PrintedPage& p, PrintedPage::Kind kind, int line, const QString& label,
+                 const std::vector<db::Value>& sums) const;
+    PrintedPage::Text placed(const QString& text, qreal left, qreal width, Qt::Alignment alignment,
+                             const TextStyle& style, int line) const;
+
+    ReportDefinition d_;
+    ReportData data_;
+    QDateTime runAt_;
+    QLocale locale_;
+    PageGeometry geometry_;
+    QString title_;
+    std::vector<Placed> columns_;
+    qreal tableWidth_ = 0;
+    std::optional<std::size_t> groupField_;
+    Bound subtitle_, heading_, groupHeader_, groupFooter_, totals_, footerLeft_, footerRight_;
+    std::vector<db::Value> totalSums_;  // by column; null where the column is not summed
+    std::optional<BodyStream> body_;
+    int chartLines_ = 0;
+    std::vector<BodyStream::Cursor> pageStarts_;
+};
+
+// Reads the report file, runs its source on the database with the parameters, and lays out the
+// report as run at runAt. Failures throw std::runtime_error.
+std::unique_ptr<ReportDocument> openReport(const QString& file, const ParameterValues& parameters,
+                                           db::Database& database, const QDateTime& runAt);
+
+}  // namespace report

@@ -1,0 +1,44 @@
+#include "server/utility/Utility.h"
+
+namespace server::utility {
+namespace {
+
+// 1 when the group of `record` has a visible item and every visible item carries a period.
+std::string fullyStamped(std::string_view record) {
+    return "(SELECT COUNT(*) > 0 AND MIN(" + stampLength("t") +
+           " > 4) FROM GroupItem i JOIN PJTRAN t ON " + keyJoin("t", "i") +
+           " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
+}
+
+}  // namespace
+
+// Marking and closing are the re-sync's; taking them back is every call's that takes stamps or
+// brings back items. Only records no batch holds are looked at: a batched record's stamps are
+// kept by refusals instead.
+// The marked and the closed are few, the records selected and the groups may be many: the "+"
+// keeps the planner from looking each of those up instead of passing over the few.
+void settleGroups(ProcedureContext& c, const std::string& records) {
+    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND +RecordID IN (" + records +
+          ") AND +RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
+    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND +RecordID IN (" +
+          records +
+          ") AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL) AND NOT " +
+          fullyStamped("StampGroup.RecordID"));
+}
+
+void requireUnbatched(ProcedureContext& c, const db::Value& id, const std::string& change) {
+    const db::Value batch = c.scalar("SELECT Batch_Id FROM APDist WHERE RecordID = ?1", {id});
+    if (!batch.isNull())
+        c.fail("auto-batch " + batch.text() + " holds the record of group " + std::to_string(id.integer()) +
+               ": its items cannot be " + change);
+}
+
+// The stamping a rollback would undo now: its period, how many transactions it stamped, when.
+void addGroupStateObjects(DatabaseSchema& s) {
+    s.views.push_back({"VW_LastGroupStamp",
+                       "SELECT StampID, Mode, Period, Transactions, StampedAt FROM StampLog "
+                       "WHERE RolledBackAt IS NULL ORDER BY StampID DESC LIMIT 1",
+                       {}});
+}
+
+}  // namespace server::utility

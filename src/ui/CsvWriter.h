@@ -1,0 +1,35 @@
+#pragma once
+
+#include "db/RecordSet.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+namespace ui {
+
+// One column of an export: its heading, and the record set's field behind it (none writes an
+// empty column, as the grid shows one).
+struct CsvColumn {
+    QString heading;
+    std::optional<std::size_t> field;
+};
+
+// Writes every row of a record set as CSV (RFC 4180): UTF-8 after a byte-order mark (which
+// spreadsheets on Windows need to read it as UTF-8), a heading line, lines ended by CR LF.
+// Values are exact text: integers and decimals with every digit of their scale, floats in the
+// shortest form that reads back the same, dates yyyy-mm-dd, date-times yyyy-mm-dd hh:mm:ss with
+// any fraction of a second. A null is an empty field and empty text is "", so the two read back
+// apart; a field holding a comma, a quote or a line break is quoted, its quotes doubled.
+// It streams: a block at a time goes to the device, and `progress` learns the rows written after
+// each; its false stops the writing. Returns false when stopped; throws std::runtime_error with
+// the device's error when a write fails.
+bool writeCsv(const db::RecordSet& records, const std::vector<CsvColumn>& columns, QIODevice& out,
+              const std::function<bool(std::size_t rowsWritten)>& progress = {});
+
+}  // namespace ui
