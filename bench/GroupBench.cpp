@@ -123,8 +123,7 @@ void stampAndRollback(bench::Context& context) {
         utility.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
     }
     const std::vector<Ready> rows = readyRows(utility);
-    db::sqlite::Connection ledger =
-        db::sqlite::Connection::open(server::serverFile(folder).string(), false);
+    db::sqlite::Connection ledger = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
     ledger.exec(server::kConnectionSettings);
     const db::Value period = "202512";
     std::vector<double> stamp, stampFloor, rollback, rollbackFloor;

@@ -85,7 +85,8 @@ void arrowMoves(const std::filesystem::path& folder) {
     bench::RawSqlite raw(folder, server::DatabaseId::Utility);
     const auto floorOf = [&](std::size_t first) {
         for (std::size_t r = first; r < first + kMoves; ++r)
-            raw.prepareInvoiceChoices(std::string(records.text(r, project)), std::string(records.text(r, vendor)));
+            raw.prepareInvoiceChoices(std::string(records.text(r, project)),
+                                      std::string(records.text(r, vendor)));
     };
     std::vector<double> ours, floor;
     for (int round = 0; round < kRounds; ++round) {
@@ -100,8 +101,9 @@ void arrowMoves(const std::filesystem::path& folder) {
             throw std::runtime_error("the arrow key did not move the AP list");
         floor.push_back(bench::medianMs(1, [&] { floorOf(first); }));
     }
-    bench::report({std::to_string(kMoves) + " arrow moves through the AP list, each loading the invoice choices",
-                   median(ours), median(floor), "ms"});
+    bench::report(
+        {std::to_string(kMoves) + " arrow moves through the AP list, each loading the invoice choices",
+         median(ours), median(floor), "ms"});
 }
 
 void groupSetup(bench::Context& context) {

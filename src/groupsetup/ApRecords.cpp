@@ -54,7 +54,9 @@ void frmGrpSetup::APDGrid_HeadClick(int column) {
 
 std::optional<frmGrpSetup::ApRecordKey> frmGrpSetup::currentApRecord() const {
     if (APLogData->currentRow() < 0) return std::nullopt;
-    const auto text = [this](const char* field) { return groupsetup::trimmed(APLogData->field(field).toString()); };
+    const auto text = [this](const char* field) {
+        return groupsetup::trimmed(APLogData->field(field).toString());
+    };
     return ApRecordKey{APLogData->field("RECORDID").integer(), text("Project"), text("SVendor")};
 }
 
@@ -74,7 +76,8 @@ void frmGrpSetup::APDGrid_RowColChange() {
 void frmGrpSetup::SendToGroupStamping() {
     const std::optional<ApRecordKey> record = currentApRecord();
     if (!record) return;
-    if (!common::ConfirmAction(recordName(record->id) + "Prepare This Transaction for Group Stamping?")) return;
+    if (!common::ConfirmAction(recordName(record->id) + "Prepare This Transaction for Group Stamping?"))
+        return;
     SendAP2Stamp();
     RefreshAPData(1);
     ui::Dialogs::instance().processEvents();
@@ -90,12 +93,13 @@ void frmGrpSetup::RefreshInvDrop(std::int16_t mode, const std::string& project, 
     prepareInvoiceChoices(mode, project, vendor, std::nullopt);
 }
 
-void frmGrpSetup::prepareInvoiceChoices(std::int16_t mode, const std::string& project, const std::string& vendor,
-                                        const std::optional<ApRecordKey>& record) {
+void frmGrpSetup::prepareInvoiceChoices(std::int16_t mode, const std::string& project,
+                                        const std::string& vendor, const std::optional<ApRecordKey>& record) {
     const std::uint64_t serial = ++invoiceSerial_;
     preparedFor_.reset();
     InvSelect = "SELECT * From InvoiceChoice";
-    const std::string prepare = "SPBV_GetInvoiceMapping " + db::quoteText(project) + "," + db::quoteText(vendor);
+    const std::string prepare =
+        "SPBV_GetInvoiceMapping " + db::quoteText(project) + "," + db::quoteText(vendor);
     InvoiceCombo->setText({});
     ui::BusyPointer busy;
     ui::Dialogs& dialogs = ui::Dialogs::instance();
@@ -123,7 +127,8 @@ void frmGrpSetup::MapS4Invoice() {
         APDGrid->setFocus();
         return;
     }
-    const QString current = common::TrimBlanks(QString::fromStdString(APLogData->field("Clean_Invoice").toString()));
+    const QString current =
+        common::TrimBlanks(QString::fromStdString(APLogData->field("Clean_Invoice").toString()));
     const QString choice = common::TrimBlanks(InvoiceCombo->text());
     if (choice.isEmpty()) {
         ui::inform("Invoice Map Cannot Be Blank !", "Invalid Selection");
@@ -131,8 +136,8 @@ void frmGrpSetup::MapS4Invoice() {
     }
     // The choices offered are those of the record they were prepared for, and no other.
     if (preparedFor_ != record) {
-        ui::inform("The invoice choices shown were not prepared for record ID " + QString::number(record->id) +
-                       ". Move to the record again to see its own choices.",
+        ui::inform("The invoice choices shown were not prepared for record ID " +
+                       QString::number(record->id) + ". Move to the record again to see its own choices.",
                    "Invalid Selection");
         return;
     }

@@ -22,7 +22,8 @@ void frmGrpSetup::RefreshVData(std::int16_t mode, std::int16_t index) {
         case 1: {
             const auto view = static_cast<std::size_t>(index);
             if (groupsetup::trimmed(VendOrder).empty()) VendDirection.clear();
-            db::RecordSet list = common::UtilityDb().openRecordSet(VendSelect.at(view) + VendOrder + VendDirection);
+            db::RecordSet list =
+                common::UtilityDb().openRecordSet(VendSelect.at(view) + VendOrder + VendDirection);
             const db::RecordSet count = common::UtilityDb().openRecordSet(VendCount.at(view));
             // No vendor is current until the user picks one: a mapping never takes a row unseen.
             VendDCtrl->setRecordSet(std::move(list), ui::DataControl::Start::NoRecord);

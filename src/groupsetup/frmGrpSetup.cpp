@@ -241,10 +241,10 @@ void frmGrpSetup::arrangeControls() {
     resize(1020, 760);
 
     // The tab order follows the layout, top to bottom and left to right.
-    QWidget* order[] = {VendOpt[0], VendOpt[1], VendOpt[2],   VendOpt[3],     CmdBtn[4], CmdBtn[5],
-                        CmdBtn[7],  CmdBtn[6],  VendorGrid,   VMapOpt,        CmdBtn[8], VDropCombo,
-                        CmdBtn[1],  APDGrid,    CmdBtn[3],    CmdBtn[2],      ChkSortDirect,
-                        CmdBtn[11], CmdBtn[10], InvoiceCombo, CmdBtn[0]};
+    QWidget* order[] = {VendOpt[0], VendOpt[1],   VendOpt[2], VendOpt[3], CmdBtn[4],     CmdBtn[5],
+                        CmdBtn[7],  CmdBtn[6],    VendorGrid, VMapOpt,    CmdBtn[8],     VDropCombo,
+                        CmdBtn[1],  APDGrid,      CmdBtn[3],  CmdBtn[2],  ChkSortDirect, CmdBtn[11],
+                        CmdBtn[10], InvoiceCombo, CmdBtn[0]};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

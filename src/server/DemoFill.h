@@ -48,7 +48,15 @@ public:
 
 private:
     // ProjectDiffers: the AP source keyed another project than Solomon's voucher carries.
-    enum class Fate { VendorUnmapped, Linked, Ready, InvoiceDiffers, InvoiceUnknown, ProjectDiffers, SolomonOnly };
+    enum class Fate {
+        VendorUnmapped,
+        Linked,
+        Ready,
+        InvoiceDiffers,
+        InvoiceUnknown,
+        ProjectDiffers,
+        SolomonOnly
+    };
     struct Plan {
         Fate fate;
         std::int64_t amount;  // the AP record's amount
@@ -68,7 +76,7 @@ private:
     db::sqlite::Statement doc_, line_, record_, map_, group_, link_;
     std::size_t openUnstamped_ = 0;  // linked runs without a period so far
     std::size_t quotedInvoices_ = 0, ready_ = 0;
-    std::size_t overStep_;           // every so many of them goes over the variance threshold
+    std::size_t overStep_;  // every so many of them goes over the variance threshold
     std::size_t ref_ = 0;
     std::int64_t recordId_ = 0;
     std::map<std::pair<std::string, std::string>, Commitment> commitments_;

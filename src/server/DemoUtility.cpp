@@ -154,7 +154,8 @@ void ApLoader::addRecords(const InvoiceRun& run, const Plan& p) {
     if (p.fate == Fate::SolomonOnly) return;
     const auto& g = world_.globalPOs[run.po];
     const auto& project =
-        world_.projects[p.fate == Fate::ProjectDiffers ? (g.project + 1) % world_.projects.size() : g.project];
+        world_
+            .projects[p.fate == Fate::ProjectDiffers ? (g.project + 1) % world_.projects.size() : g.project];
     std::string invoice = r_.chance(0.3) ? lower(run.invoice) : run.invoice;
     if (p.fate == Fate::InvoiceDiffers) {
         invoice = lower(run.invoice);

@@ -126,7 +126,6 @@ void EmbeddedSession::setQueryTimeout(int seconds) {
     timeout_ = std::chrono::milliseconds(unlimited ? -1 : seconds * 1000);
 }
 
-
 const WriteQueue::Turn* EmbeddedSession::lastWriteTurn() const {
     const auto& queue = requests_.queue;
     return queue && queue->lastTurn().ticket >= 0 ? &queue->lastTurn() : nullptr;
@@ -203,7 +202,9 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to prepare.");
     if (auto call = parseCall(tokens))
         return std::make_unique<EmbeddedPreparedCall>(
-            [this, c = std::move(*call)](const std::vector<db::Value>& values) { return runPreparedCall(c, values); });
+            [this, c = std::move(*call)](const std::vector<db::Value>& values) {
+                return runPreparedCall(c, values);
+            });
     if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
     const std::string text = translate(tokens);
     std::string_view rest;
@@ -229,7 +230,8 @@ EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to run.");
     if (const auto call = parseCall(tokens)) {
         if (!call->markers.empty())
-            throw db::Error("Procedure " + call->name + ": a call with ? arguments runs prepared, with their values.");
+            throw db::Error("Procedure " + call->name +
+                            ": a call with ? arguments runs prepared, with their values.");
         return runCall(*call);
     }
     if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");

@@ -8,11 +8,11 @@
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>

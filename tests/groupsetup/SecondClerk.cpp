@@ -28,14 +28,17 @@ public:
         std::cout << "box: " << prompt.toStdString() << std::endl;
         return ui::Answer::Ok;
     }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
     void setBusy(bool) override {}
     void processEvents() override { QCoreApplication::processEvents(); }
 };
 
 void answer(frmGrpSetup& window, const std::string& line) {
     if (line.rfind("move ", 0) == 0) {
-        if (!gestures::moveToRecord(window, std::stoi(line.substr(5)))) std::cout << "not listed" << std::endl;
+        if (!gestures::moveToRecord(window, std::stoi(line.substr(5))))
+            std::cout << "not listed" << std::endl;
     } else if (line == "choices") {
         for (const std::string& invoice : gestures::shown(*window.InvoiceCombo->listView(), 1))
             std::cout << invoice << std::endl;

@@ -85,7 +85,9 @@ std::vector<std::string> GroupStateFixture::openBatches(db::Session& utility) {
 
 namespace {
 
-std::filesystem::path keptFile(const std::filesystem::path& folder) { return folder / "kept.db"; }
+std::filesystem::path keptFile(const std::filesystem::path& folder) {
+    return folder / "kept.db";
+}
 
 }  // namespace
 
@@ -95,16 +97,18 @@ void GroupStateFixture::keepWorld() {
 }
 
 void GroupStateFixture::restoreWorld() {
-    db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    db::sqlite::Connection c =
+        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
     c.prepare("ATTACH ?1 AS kept").bind(1, keptFile(folder.path()).string()).step();
     std::vector<std::string> tables;
     {
-        db::sqlite::Statement list = c.prepare(
-            "SELECT name FROM kept.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+        db::sqlite::Statement list =
+            c.prepare("SELECT name FROM kept.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
         while (list.step()) tables.emplace_back(list.text(0));
     }
     std::string sql = "BEGIN IMMEDIATE;";
     for (const std::string& t : tables)
-        sql += "DELETE FROM main.\"" + t + "\"; INSERT INTO main.\"" + t + "\" SELECT * FROM kept.\"" + t + "\";";
+        sql += "DELETE FROM main.\"" + t + "\"; INSERT INTO main.\"" + t + "\" SELECT * FROM kept.\"" + t +
+               "\";";
     c.exec(sql + "COMMIT; DETACH kept");
 }

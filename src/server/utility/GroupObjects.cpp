@@ -73,8 +73,9 @@ void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int h
 void unhideAll(ProcedureContext& c, const Value& id) {
     if (id.integer() == 0) {
         const std::string open = "SELECT RecordID FROM StampGroup WHERE Status = 'O'";
-        c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID IN (" + open +
-                              ") AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL)"));
+        c.reportChanged(
+            c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID IN (" + open +
+                  ") AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL)"));
         settleGroups(c, open);
         return;
     }

@@ -5,9 +5,8 @@ namespace {
 
 // 1 when the group of `record` has a visible item and every visible item carries a period.
 std::string fullyStamped(std::string_view record) {
-    return "(SELECT COUNT(*) > 0 AND MIN(" + stampLength("t") +
-           " > 4) FROM GroupItem i JOIN PJTRAN t ON " + keyJoin("t", "i") +
-           " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
+    return "(SELECT COUNT(*) > 0 AND MIN(" + stampLength("t") + " > 4) FROM GroupItem i JOIN PJTRAN t ON " +
+           keyJoin("t", "i") + " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
 }
 
 }  // namespace
