@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "stamp/frmStamp.h"
 #include "ui/Dialogs.h"
+#include "ui/Formats.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ std::string commandLine(int argc, char** argv) {
 int Main(int argc, char** argv) {
     QApplication::setApplicationName("Bovanel");
     QApplication::setApplicationDisplayName("Bovanel");
+    QLocale::setDefault(ui::displayLocale());
     try {
         if (!common::StartUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString()))
             return 1;

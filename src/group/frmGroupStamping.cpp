@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -98,14 +99,16 @@ void frmGroup::RecallStamp() {
     RefreshData();
 }
 
+// One call prepared for all the rows: the server parses it once, and the locators go as values.
 void frmGroup::HideSelectedRecords() {
     const int k = Grp01DWGrid->selectedCount();
+    std::unique_ptr<db::PreparedStatement> hide;
     for (int i = 0; i < k; ++i) {
         GrpDCtrl->moveTo(Grp01DWGrid->selectedBookmark(i));
-        const std::string locator = GrpDCtrl->field("RECLOCATOR").toString();
-        const std::int64_t group = GrpDCtrl->field("RECORDID").integer();
-        common::UtilityDb().execute("SPBV_SwitchGroupItems 2," + std::to_string(group) + "," +
-                                    db::quoteText(locator));
+        const db::Value locator = GrpDCtrl->field("RECLOCATOR").toString();
+        const db::Value group = GrpDCtrl->field("RECORDID").integer();
+        if (!hide) hide = common::UtilityDb().prepare("EXEC SPBV_SwitchGroupItems 2,?,?");
+        hide->execute({group, locator});
     }
 }
 

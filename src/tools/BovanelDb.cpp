@@ -7,6 +7,7 @@
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
+#include "ui/Formats.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
         if (command == "query") return query(args);
         if (command == "report") {
             const QCoreApplication application(argc, argv);
+            QLocale::setDefault(ui::displayLocale());
             return printReport(args);
         }
         return usage();

@@ -262,4 +262,9 @@ std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t 
     return std::nullopt;
 }
 
+QLocale displayLocale(const QLocale& system) {
+    if (system.language() != QLocale::C) return system;
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 }  // namespace ui

@@ -46,4 +46,8 @@ QString exactAmountText(db::Decimal amount, Pattern pattern, const QLocale& loca
 std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t row, std::size_t col,
                                       const QLocale& locale = QLocale());
 
+// The locale the windows format with: the system's, unless that is the C locale, which knows no
+// currency; then the United States', whose settings the organisation's own machines have.
+QLocale displayLocale(const QLocale& system = QLocale::system());
+
 }  // namespace ui

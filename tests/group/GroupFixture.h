@@ -153,6 +153,7 @@ protected:
     // What the window sent on the utility database and on the utility connection since the last call.
     std::vector<std::string> sentOnDatabase() { return recorders.sentOnDatabase(); }
     std::vector<std::string> sentOnConnection() { return recorders.sentOnConnection(); }
+    std::vector<RecordingDriver::Execution> runOnDatabase() { return recorders.runOnDatabase(); }
 
     TempFolder folder;
     ScriptedDialogs dialogs;

@@ -14,8 +14,10 @@
 
 namespace {
 
-std::string hideCall(const std::string& group, const std::string& quotedLocator) {
-    return "SPBV_SwitchGroupItems 2," + group + ",'" + quotedLocator + "'";
+constexpr const char* kHide = "EXEC SPBV_SwitchGroupItems 2,?,?";
+
+RecordingDriver::Execution hideCall(int group, const std::string& locator) {
+    return {kHide, {db::Value(group), db::Value(locator)}};
 }
 
 // Acts once on the first print preview that shows, from within its event loop, then closes it.
@@ -65,13 +67,13 @@ TEST_F(GroupHiding, HidesTheSelectedItemsInSelectionOrderThenListsAgain) {
     const struct {
         const char* what;
         std::vector<std::string> rows;  // clicked in this order
-        std::vector<std::string> calls;
+        std::vector<RecordingDriver::Execution> calls;
     } cases[] = {
         {"nothing selected", {}, {}},
         {"three, a locator with a quote among them",
          {"202402|AP|ADJ'02|2", "202401|AP|000101|1", "202402|AP|ADJ'02|1"},
-         {hideCall("2", "202402|AP|ADJ''02|2"), hideCall("1", "202401|AP|000101|1"),
-          hideCall("2", "202402|AP|ADJ''02|1")}},
+         {hideCall(2, "202402|AP|ADJ'02|2"), hideCall(1, "202401|AP|000101|1"),
+          hideCall(2, "202402|AP|ADJ'02|1")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,9 +83,10 @@ TEST_F(GroupHiding, HidesTheSelectedItemsInSelectionOrderThenListsAgain) {
         type(window->TBox[1], "202405");
         sentOnDatabase();
         click(window->CmdBtn[5]);
-        std::vector<std::string> expected = c.calls;
-        expected.insert(expected.end(), {kUnstamped, kUnstampedCount});
+        std::vector<std::string> expected = {kUnstamped, kUnstampedCount};
+        if (!c.calls.empty()) expected.insert(expected.begin(), kHide);
         EXPECT_EQ(sentOnDatabase(), expected);
+        EXPECT_EQ(runOnDatabase(), c.calls);
         EXPECT_EQ(rows(), 5 - static_cast<int>(c.rows.size()));
         for (const std::string& locator : c.rows) EXPECT_EQ(rowOf(locator), rows()) << locator;
         EXPECT_EQ(window->TBox[1]->text(), "");

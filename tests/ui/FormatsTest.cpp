@@ -108,6 +108,12 @@ TEST(FormatsText, AFormattedAmountFormatsToItself) {
     }
 }
 
+// A machine left in the C locale still shows dollars; a real locale is kept as it is.
+TEST(FormatsText, TheCLocaleShowsAmountsAsTheUnitedStatesDo) {
+    EXPECT_EQ(ui::formatValue(money("1234.5"), Pattern::Currency, ui::displayLocale(QLocale::c())), "$1,234.50");
+    EXPECT_EQ(ui::displayLocale(kGermany), kGermany);
+}
+
 TEST(FormatsText, UnknownPatternNameIsRefused) {
     EXPECT_THROW(ui::patternNamed(u"#.000"), std::invalid_argument);
 }
