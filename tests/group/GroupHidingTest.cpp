@@ -136,8 +136,8 @@ TEST_F(GroupHiding, AFailurePartWayKeepsWhatWasHiddenAndShowsIt) {
     common::UtilityDb().setQueryTimeout(1);
     select({rowOf("202401|AP|000101|1")});
     {
-        db::sqlite::Connection other = db::sqlite::Connection::open(
-            server::serverFile(folder.path()).string(), false);
+        db::sqlite::Connection other =
+            db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
         other.exec("BEGIN IMMEDIATE");
         click(window->CmdBtn[5]);
         other.exec("ROLLBACK");

@@ -28,7 +28,9 @@ public:
     std::vector<std::string> sentOnDatabase() { return std::exchange(database_->statements, {}); }
     std::vector<std::string> sentOnConnection() { return std::exchange(connection_->statements, {}); }
     // The runs of statements prepared on the database since the last call.
-    std::vector<RecordingDriver::Execution> runOnDatabase() { return std::exchange(database_->executions, {}); }
+    std::vector<RecordingDriver::Execution> runOnDatabase() {
+        return std::exchange(database_->executions, {});
+    }
 
 private:
     std::unique_ptr<RecordingDriver> database_, connection_;
