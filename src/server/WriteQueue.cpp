@@ -3,9 +3,11 @@
 #include "db/Error.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -22,8 +24,8 @@ constexpr int kSet = F_SETLK;
 constexpr int kSetWait = F_SETLKW;
 #endif
 
-// Byte 0 guards the counter; the byte of ticket t is kFirst + t.
-constexpr std::int64_t kFirst = 1;
+// The counter takes the first bytes; the byte of ticket t is kFirst + t.
+constexpr std::int64_t kFirst = static_cast<std::int64_t>(sizeof(std::int64_t));
 
 [[noreturn]] void failWith(const std::string& what) {
     throw db::Error("The queue of writers (" + what + "): " + std::strerror(errno));
@@ -37,10 +39,20 @@ WriteQueue::WriteQueue(const std::filesystem::path& file, unsigned permissions) 
     if (fd_ < 0) failWith("cannot open " + file.string());
     // Whoever may write the server must be able to queue: the umask must not take that away.
     struct stat st {};
-    if (fstat(fd_, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(fd_, mode);
+    if (fstat(fd_, &st) != 0) failWith("cannot read " + file.string());
+    if (st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(fd_, mode);
+    // Growing never clears what another process counted already.
+    if (st.st_size < kFirst && ftruncate(fd_, kFirst) != 0) failWith("cannot size " + file.string());
+    void* map = mmap(nullptr, sizeof *counter_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED) {
+        ::close(fd_);
+        failWith("cannot map " + file.string());
+    }
+    counter_ = static_cast<std::int64_t*>(map);
 }
 
 WriteQueue::~WriteQueue() {
+    munmap(counter_, sizeof *counter_);
     ::close(fd_);
 }
 
@@ -72,20 +84,22 @@ void WriteQueue::unlock(std::int64_t start, std::int64_t length) noexcept {
 void WriteQueue::enter(std::chrono::milliseconds timeout) {
     turn_ = {};
     turn_.asked = Clock::now();
-    // The next ticket, and its byte held, in one step under the counter's lock: whoever takes
-    // the following ticket finds this one's byte held already.
-    lock(F_WRLCK, 0, 1, true);
-    std::int64_t ticket = 0;
-    try {
-        if (pread(fd_, &ticket, sizeof ticket, 0) != static_cast<ssize_t>(sizeof ticket)) ticket = 0;
-        const std::int64_t next = ticket + 1;
-        if (pwrite(fd_, &next, sizeof next, 0) != static_cast<ssize_t>(sizeof next)) failWith("counter");
-        if (!lock(F_WRLCK, kFirst + ticket, 1, false)) failWith("ticket");
-    } catch (...) {
-        unlock(0, 1);
-        throw;
+    // Only the holder of ticket t's byte may move the counter from t, so whoever takes the next
+    // ticket finds this one's byte held already. A byte still held, or a counter that moved
+    // meanwhile, means another writer took that ticket: look again.
+    std::atomic_ref<std::int64_t> counter(*counter_);
+    std::int64_t ticket = counter.load();
+    for (;;) {
+        if (lock(F_WRLCK, kFirst + ticket, 1, false)) {
+            std::int64_t expected = ticket;
+            if (counter.compare_exchange_strong(expected, ticket + 1)) break;
+            unlock(kFirst + ticket, 1);
+            ticket = expected;
+        } else {
+            std::this_thread::yield();
+            ticket = counter.load();
+        }
     }
-    unlock(0, 1);
     turn_.ticket = ticket;
     // Our turn: no earlier ticket's byte is held any more.
     if (ticket > 0) {
@@ -104,7 +118,9 @@ void WriteQueue::enter(std::chrono::milliseconds timeout) {
                 pause = std::min(pause * 2, std::chrono::microseconds(20000));
             }
         }
-        unlock(kFirst, ticket);
+        // The read lock over the earlier tickets stays: their bytes are taken again only by a
+        // writer that read an old counter, and that one just looks again. The next turn
+        // replaces it.
     }
     turn_.granted = Clock::now();
     holding_ = true;

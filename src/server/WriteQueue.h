@@ -12,7 +12,8 @@ namespace server {
 //
 // A ticket lock over byte-range locks of a small file beside the server's: the counter at its
 // start hands out tickets, each writer holds the byte of its ticket until it leaves, and a
-// writer's turn comes when no byte of an earlier ticket is held. The kernel releases the locks of
+// writer's turn comes when no byte of an earlier ticket is held. The counter is shared memory,
+// advanced only by the holder of the next ticket's byte, so taking a ticket costs one lock call. The kernel releases the locks of
 // a process that dies, so a killed writer never blocks the queue. The locks belong to the open
 // file, so two sessions of one process queue like two processes.
 class WriteQueue {
@@ -44,6 +45,7 @@ private:
     void unlock(std::int64_t start, std::int64_t length) noexcept;
 
     int fd_ = -1;
+    std::int64_t* counter_ = nullptr;  // the file's first bytes, mapped
     bool holding_ = false;
     Turn turn_;
 };
