@@ -22,7 +22,8 @@ namespace {
 // Ends the loop once the window has painted and the list holds its rows.
 class ReadyToUse : public QObject {
 public:
-    ReadyToUse(QWidget& window, ui::DataControl& list, QEventLoop& loop) : window_(window), loop_(loop) {
+    ReadyToUse(QWidget& window, ui::DataControl& list, QEventLoop& loop)
+        : window_(window), loop_(loop), listed_(list.hasRecordSet()) {
         window.installEventFilter(this);
         connect(&list, &ui::DataControl::recordSetChanged, this, [this, &list] {
             listed_ = list.hasRecordSet();

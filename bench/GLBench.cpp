@@ -11,8 +11,6 @@
 #include "ui/DataControl.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -30,43 +28,10 @@ const std::vector<std::string> kStatements = {
     "SELECT * FROM GLJ_CodeLookup ORDER BY [CODE] ASC", "SELECT * FROM VW_BMGetCSICodes ORDER BY [CSI_Code]",
     "SELECT * FROM VW_GLJVendorList ORDER By [Vendor_Name]"};
 
-// Ends the loop once the window has painted and its last source holds its rows, whichever comes last.
-class ReadyToUse : public QObject {
-public:
-    ReadyToUse(frmGLProcessor& window, QEventLoop& loop) : window_(window), loop_(loop) {
-        window.installEventFilter(this);
-        connect(window.VendorData, &ui::DataControl::recordSetChanged, this, [this] {
-            listed_ = window_.VendorData->hasRecordSet();
-            check();
-        });
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Paint) {
-            painted_ = true;
-            check();
-        }
-        return false;
-    }
-
-private:
-    void check() {
-        if (painted_ && listed_) loop_.quit();
-    }
-
-    frmGLProcessor& window_;
-    QEventLoop& loop_;
-    bool painted_ = false;
-    bool listed_ = false;
-};
-
 void openJournalWindow() {
-    QEventLoop loop;
     frmGLProcessor window;
-    ReadyToUse ready(window, loop);
     window.Load();
-    window.show();
-    loop.exec();
+    bench::showUntilReady(window, *window.VendorData);
 }
 
 double median(std::vector<double> v) {
