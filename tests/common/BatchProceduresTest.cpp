@@ -213,7 +213,7 @@ TEST(BatchProceduresOnTheServer, CreateOnePOBatchOfTheMarkedRecords) {
     const auto markRecord = [&](const char* po) {
         utility.execute(
             std::string("INSERT INTO APDist (Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Mark) "
-                        "VALUES ('AP1', '24-101', 'INV-1', 'INV-1', 1250000, '") +
+                        "VALUES ('AP1', '24-101', 'INV-1', 'INV-1', 125, '") +
             po + "', 'P')");
     };
     markRecord("PO-1");

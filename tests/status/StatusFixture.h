@@ -34,10 +34,10 @@ protected:
         serverExecute(
             "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO, Item, "
             "Mark) VALUES "
-            "(1, 'AP1', '24-101', 'INV-1', 'INV-1', 1250000, 'PO-1', '', 'P'),"
-            "(2, 'AP1', '24-101', 'INV-2', 'INV-2', 500000, 'PO-2', '', 'P'),"
-            "(3, 'AP1', '24-102', 'INV-3', 'INV-3', 990000, 'PO-3', 'ITEM-7', 'E'),"
-            "(4, 'AP2', '24-103', 'INV-4', 'INV-4', 10000, '', '', '')");
+            "(1, 'AP1', '24-101', 'INV-1', 'INV-1', 125, 'PO-1', '', 'P'),"
+            "(2, 'AP1', '24-101', 'INV-2', 'INV-2', 50, 'PO-2', '', 'P'),"
+            "(3, 'AP1', '24-102', 'INV-3', 'INV-3', 99, 'PO-3', 'ITEM-7', 'E'),"
+            "(4, 'AP2', '24-103', 'INV-4', 'INV-4', 1, '', '', '')");
         serverExecute(
             "INSERT INTO AutoBatch (Batch_Id, Kind, Descr, CreatedOn, Status, Details) VALUES "
             "('000101', 'PO', 'PO charge entry from AP', '2025-04-20 14:00:00', 'C', 3),"

@@ -91,7 +91,7 @@ TEST_P(StatusTask, ShowsItsBoxesSendsItsCallsAndThenTheServersState) {
     // Another clerk's record arrives after the window read its figures.
     serverExecute(
         "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount, PO) VALUES "
-        "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 20000, 'PO-5')");
+        "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 2, 'PO-5')");
     if (c.setup) serverExecute(c.setup);
     const std::vector<std::string> shownBefore = shownFigures();
     ASSERT_NE(shownBefore, serverFigures());

@@ -194,7 +194,7 @@ TEST_F(StatusWindow, TheMainWindowsButtonOpensItModallyAndBothWaysOfClosingEndIt
         if (!titleBar)
             serverExecute(
                 "INSERT INTO APDist (RecordID, Vendor, Project, Invoice, Clean_Invoice, SumAmount) VALUES "
-                "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 20000)");
+                "(5, 'AP3', '24-104', 'INV-5', 'INV-5', 2)");
     }
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(main.findChildren<frmStatus*>().size(), 0);
