@@ -6,6 +6,7 @@
 #include "server/Schema.h"
 #include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
@@ -114,18 +115,7 @@ protected:
         server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).execute(sql);
     }
     // The rows of a statement, each row's values joined by '|'.
-    std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs =
-            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
-        std::vector<std::string> out;
-        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-            std::string line;
-            for (std::size_t c = 0; c < rs.fieldCount(); ++c)
-                line += (c ? "|" : "") + rs.value(r, c).toString();
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> serverRows(const std::string& sql) { return ::serverRows(folder.path(), sql); }
 
     // The server's own count and sums of the listed records (r) of codes (c) that `where` keeps.
     void expectServerSums(const std::string& where, std::int64_t count, const char* debits,

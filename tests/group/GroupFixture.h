@@ -5,6 +5,7 @@
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "support/UtilityRecorders.h"
 #include "ui/DataControl.h"
@@ -101,16 +102,7 @@ protected:
         server::EmbeddedSession(folder.path(), id).execute(sql);
     }
     std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs =
-            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
-        std::vector<std::string> out;
-        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-            std::string line;
-            for (std::size_t c = 0; c < rs.fieldCount(); ++c)
-                line += (c ? "|" : "") + (rs.isNull(r, c) ? std::string("NULL") : rs.value(r, c).toString());
-            out.push_back(line);
-        }
-        return out;
+        return ::serverRows(folder.path(), sql, "NULL");
     }
     std::string stampOf(const std::string& batch, int detail) {
         const auto r = serverRows("SELECT quote(User1) FROM ARVELINE.PJTRAN WHERE batch_id = '" + batch +

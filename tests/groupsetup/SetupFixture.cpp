@@ -1,6 +1,7 @@
 #include "SetupFixture.h"
 
 #include "Gestures.h"
+#include "support/ServerRows.h"
 
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
@@ -119,14 +120,7 @@ void SetupWindow::serverExecute(DatabaseId id, const std::string& sql, const std
 }
 
 std::vector<std::string> SetupWindow::serverRows(const std::string& sql) {
-    const db::RecordSet rs = server::EmbeddedSession(folder.path(), DatabaseId::Utility).query(sql);
-    std::vector<std::string> out;
-    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-        std::string line;
-        for (std::size_t c = 0; c < rs.fieldCount(); ++c) line += (c ? "|" : "") + rs.value(r, c).toString();
-        out.push_back(line);
-    }
-    return out;
+    return ::serverRows(folder.path(), sql);
 }
 
 std::string SetupWindow::serverValue(const std::string& sql) {

@@ -5,6 +5,7 @@
 #include "server/Schema.h"
 #include "status/frmStatus.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "support/UtilityRecorders.h"
 #include "ui/DataControl.h"
@@ -70,18 +71,7 @@ protected:
     void serverExecute(const std::string& sql) {
         server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).execute(sql);
     }
-    std::vector<std::string> serverRows(const std::string& sql) {
-        const db::RecordSet rs =
-            server::EmbeddedSession(folder.path(), server::DatabaseId::Utility).query(sql);
-        std::vector<std::string> out;
-        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-            std::string line;
-            for (std::size_t c = 0; c < rs.fieldCount(); ++c)
-                line += (c ? "|" : "") + rs.value(r, c).toString();
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> serverRows(const std::string& sql) { return ::serverRows(folder.path(), sql); }
 
     // "name=value" of each figure, as the server has them and as the window shows them.
     std::vector<std::string> serverFigures() {
