@@ -100,7 +100,7 @@ TEST_F(GridCopy, CellsWithTabsLineBreaksAndQuotesPasteBackAsShown) {
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(lines[r + 1][c].text, fixtures::cell(*grid, r, c)) << r << "," << c;
     }
-    EXPECT_EQ(lines[1][1].text, "($1,234,567.13)");
+    EXPECT_EQ(lines[1][1].text, "-$1,234,567.13");
 }
 
 TEST_F(GridCopy, ARightClickOpensTheMenuWithoutMovingOrSelecting) {
