@@ -80,7 +80,9 @@ const FontFace& FontFace::of(Face face) {
 
 FontFace::FontFace(Face face) : handles_(std::make_unique<Handles>()) {
     const Found found = findFile(face);
-    if (found.file.isEmpty()) missing(QStringLiteral("fontconfig finds no TrueType font"));
+    // Another family would set the reports at other widths than their files were measured in.
+    if (found.file.isEmpty() || found.family.compare(QLatin1String(kFamily), Qt::CaseInsensitive) != 0)
+        missing(QStringLiteral("fontconfig finds no TrueType file of it (Debian package fonts-liberation2)"));
     const Blob blob(hb_blob_create_from_file_or_fail(found.file.constData()));
     if (!blob) missing(QStringLiteral("%1 cannot be read").arg(QString::fromUtf8(found.file)));
     handles_->face.reset(hb_face_create(blob.get(), static_cast<unsigned>(found.index)));

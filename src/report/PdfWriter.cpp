@@ -35,7 +35,23 @@ void putColour(QByteArray& out, const QColor& c, const char* op) {
 }
 
 void putHex16(QByteArray& out, unsigned value) {
-    for (int shift = 12; shift >= 0; shift -= 4) out.append(kHex[(value >> shift) & 0xF]);
+    const char digits[4] = {kHex[(value >> 12) & 0xF], kHex[(value >> 8) & 0xF], kHex[(value >> 4) & 0xF],
+                            kHex[value & 0xF]};
+    out.append(digits, 4);
+}
+
+// A glyph's number in a literal string: two bytes, high first; parentheses, backslashes and
+// carriage returns escaped (a reader would take a bare carriage return for a line feed).
+void putGlyph(QByteArray& out, unsigned glyph) {
+    for (const auto byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
+        switch (byte) {
+            case '(':
+            case ')':
+            case '\\': out.append('\\').append(byte); break;
+            case '\r': out.append("\\r", 2); break;
+            default: out.append(byte);
+        }
+    }
 }
 
 // A text string of the document's information: UTF-16 with its byte order mark, in hex.
@@ -183,13 +199,13 @@ QByteArray PdfWriter::content(const PrintedPage& page) {
             out.append("1 0 0 1 ");
             put(out, t.baseline.x());
             put(out, height - t.baseline.y());
-            out.append("Tm <");
+            out.append("Tm (");
             std::vector<char32_t>& used = used_[static_cast<std::size_t>(t.style.face)].characters;
             FontFace::of(t.style.face).forEachGlyph(t.text, [&](FontFace::Glyph g, char32_t c) {
-                putHex16(out, g);
+                putGlyph(out, g);
                 if (used[g] == 0) used[g] = c;
             });
-            out.append("> Tj\n");
+            out.append(") Tj\n");
         }
     }
     out.append("ET\n");

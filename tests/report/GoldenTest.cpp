@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -51,6 +50,14 @@ std::string golden(const char* name) {
 }
 
 class GoldenReport : public ReportFixture, public ::testing::WithParamInterface<GoldenCase> {};
+
+// The amount on the report total's line, on the last page.
+QString totalShown(const report::ReportDocument& document) {
+    const report::PrintedPage last = document.page(document.pageCount() - 1);
+    for (const report::PrintedPage::Line& l : last.lines)
+        if (l.kind == report::PrintedPage::Kind::Total) return l.texts.back().text;
+    return "<no total>";
+}
 
 // The same server with amounts in the tens of billions, positive all; a batch's total just under
 // the hundred billion that the server's amounts stay below.
@@ -112,13 +119,7 @@ TEST_P(GoldenReport, ShowsItsReferencePagesAndTheServersTotal) {
 
     EXPECT_EQ(report::describePages(*document).toStdString(), golden(c.golden));
     ASSERT_EQ(document->pageCount(), c.pages);
-
-    const report::PrintedPage last = document->page(c.pages - 1);
-    const auto total = std::find_if(
-        last.lines.begin(), last.lines.end(),
-        [](const report::PrintedPage::Line& l) { return l.kind == report::PrintedPage::Kind::Total; });
-    ASSERT_NE(total, last.lines.end());
-    EXPECT_EQ(total->texts.back().text, ui::formatValue(serverSum(c.serverSum), ui::Pattern::Currency));
+    EXPECT_EQ(totalShown(*document), ui::formatValue(serverSum(c.serverSum), ui::Pattern::Currency));
 
     const QString pdf = QString::fromStdString((folder.path() / "report.pdf").string());
     int written = 0;
@@ -147,12 +148,7 @@ TEST_P(LargeReport, ShowsEveryDigitOfEveryAmount) {
     const std::string reference = golden(c.golden);
     EXPECT_EQ(report::describePages(*document).toStdString(), reference);
     ASSERT_EQ(document->pageCount(), c.pages);
-    const report::PrintedPage last = document->page(c.pages - 1);
-    const auto total = std::find_if(
-        last.lines.begin(), last.lines.end(),
-        [](const report::PrintedPage::Line& l) { return l.kind == report::PrintedPage::Kind::Total; });
-    ASSERT_NE(total, last.lines.end());
-    EXPECT_EQ(total->texts.back().text, ui::formatValue(serverSum(c.serverSum), ui::Pattern::Currency));
+    EXPECT_EQ(totalShown(*document), ui::formatValue(serverSum(c.serverSum), ui::Pattern::Currency));
 
     const QString pdf = QString::fromStdString((folder.path() / "large.pdf").string());
     document->writePdf(pdf, {});
