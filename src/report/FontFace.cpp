@@ -59,8 +59,9 @@ Found findFile(Face face) {
 }
 
 [[noreturn]] void missing(const QString& why) {
-    throw std::runtime_error(
-        QStringLiteral("The report font %1 cannot be used: %2.").arg(QLatin1String(kFamily), why).toStdString());
+    throw std::runtime_error(QStringLiteral("The report font %1 cannot be used: %2.")
+                                 .arg(QLatin1String(kFamily), why)
+                                 .toStdString());
 }
 
 }  // namespace

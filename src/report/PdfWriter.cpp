@@ -236,10 +236,11 @@ void PdfWriter::writeFont(Face face) {
     const FontFace::Metrics& m = font.metrics();
     const int descriptor = beginObject();
     write("<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" +
-          QByteArray::number(m.box[0]) + ' ' + QByteArray::number(m.box[1]) + ' ' + QByteArray::number(m.box[2]) +
-          ' ' + QByteArray::number(m.box[3]) + "] /ItalicAngle 0 /Ascent " + QByteArray::number(m.ascent) +
-          " /Descent " + QByteArray::number(m.descent) + " /CapHeight " + QByteArray::number(m.capHeight) +
-          " /StemV " + (face == Face::Bold ? "140" : "80") + " /FontFile2 " + ref(file) + " >>\nendobj\n");
+          QByteArray::number(m.box[0]) + ' ' + QByteArray::number(m.box[1]) + ' ' +
+          QByteArray::number(m.box[2]) + ' ' + QByteArray::number(m.box[3]) + "] /ItalicAngle 0 /Ascent " +
+          QByteArray::number(m.ascent) + " /Descent " + QByteArray::number(m.descent) + " /CapHeight " +
+          QByteArray::number(m.capHeight) + " /StemV " + (face == Face::Bold ? "140" : "80") +
+          " /FontFile2 " + ref(file) + " >>\nendobj\n");
     const int descendant = beginObject();
     write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +

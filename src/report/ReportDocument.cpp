@@ -183,8 +183,10 @@ void ReportDocument::placeColumns() {
     const qreal least = 2 * PageGeometry::character();
     qreal total = 0, room = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (whole_[i]) columns_[i].width = std::max(columns_[i].width, widestValue(i) + 2 * kPadding);
-        else room += std::max<qreal>(0, columns_[i].width - least);
+        if (whole_[i])
+            columns_[i].width = std::max(columns_[i].width, widestValue(i) + 2 * kPadding);
+        else
+            room += std::max<qreal>(0, columns_[i].width - least);
         total += columns_[i].width;
     }
     const qreal excess = total - geometry_.content().width();
@@ -221,7 +223,8 @@ qreal ReportDocument::widestValue(std::size_t column) const {
         for (const auto& r : {low, high})
             if (r) measure(ui::formatCell(rows, *r, field, pattern, locale_), kBody);
     } else {
-        for (std::size_t r = 0; r < count; ++r) measure(ui::formatCell(rows, r, field, pattern, locale_), kBody);
+        for (std::size_t r = 0; r < count; ++r)
+            measure(ui::formatCell(rows, r, field, pattern, locale_), kBody);
     }
     if (d_.columns[column].sum) {
         measure(sumText(column, totalSums_[column]), kBold);
@@ -309,7 +312,8 @@ std::vector<ReportDocument::Texts> ReportDocument::body(int page) const {
             case BodyStream::Kind::GroupFooter: {
                 Texts sums{PrintedPage::Kind::Subtotal, {expand(groupFooter_, group)}};
                 for (std::size_t i = 0; i < columns_.size(); ++i)
-                    sums.texts.push_back(d_.columns[i].sum ? sumText(i, sum(i, first, first + count)) : QString());
+                    sums.texts.push_back(d_.columns[i].sum ? sumText(i, sum(i, first, first + count))
+                                                           : QString());
                 out.push_back(std::move(sums));
                 break;
             }
@@ -345,7 +349,8 @@ PrintedPage ReportDocument::page(int index) const {
     p.lines.push_back({PrintedPage::Kind::Footer,
                        {placed(left, content.left(), content.width(), Qt::AlignLeft, kBody, line),
                         placed(right, content.left(), content.width(), Qt::AlignRight, kBody, line)}});
-    p.rules.push_back({QLineF(content.left(), geometry_.top(line), content.right(), geometry_.top(line)), 0.5});
+    p.rules.push_back(
+        {QLineF(content.left(), geometry_.top(line), content.right(), geometry_.top(line)), 0.5});
     return p;
 }
 
@@ -357,8 +362,8 @@ void ReportDocument::addHeader(PrintedPage& p, int index, int captionLine) const
     const std::vector<Texts> heads = headings(index);
     for (std::size_t i = 0; i < heads.size(); ++i)
         p.lines.push_back({heads[i].kind,
-                           {placed(heads[i].texts[0], content.left(), content.width(), Qt::AlignLeft, styles[i],
-                                   lines[i])}});
+                           {placed(heads[i].texts[0], content.left(), content.width(), Qt::AlignLeft,
+                                   styles[i], lines[i])}});
     if (index == 0 && d_.chart) addChart(p, geometry_.captionLine());
     PrintedPage::Line captions{PrintedPage::Kind::Captions, {}};
     const int line = captionLine;
@@ -379,7 +384,8 @@ void ReportDocument::addChart(PrintedPage& p, int line) const {
     for (const Texts& t : chart()) {
         if (t.kind == PrintedPage::Kind::Chart) {
             p.lines.push_back(
-                {t.kind, {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+                {t.kind,
+                 {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
             continue;
         }
         ++line;
@@ -400,7 +406,8 @@ void ReportDocument::addBody(PrintedPage& p, int index, int line) const {
             case PrintedPage::Kind::Group:
                 // A header may be longer than the table is wide.
                 p.lines.push_back(
-                    {t.kind, {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+                    {t.kind,
+                     {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
                 break;
             case PrintedPage::Kind::Detail: {
                 PrintedPage::Line detail{t.kind, {}};
@@ -417,7 +424,8 @@ void ReportDocument::addBody(PrintedPage& p, int index, int line) const {
             case PrintedPage::Kind::Total: addSums(p, t, line); break;
             case PrintedPage::Kind::Empty:
                 p.lines.push_back(
-                    {t.kind, {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
+                    {t.kind,
+                     {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
                 break;
             default: p.lines.push_back({t.kind, {}}); break;
         }
@@ -433,7 +441,8 @@ void ReportDocument::addSums(PrintedPage& p, const Texts& sums, int line) const 
             labelWidth = columns_[i].left - left;
             break;
         }
-    PrintedPage::Line sumLine{sums.kind, {placed(sums.texts[0], left, labelWidth, Qt::AlignLeft, kBold, line)}};
+    PrintedPage::Line sumLine{sums.kind,
+                              {placed(sums.texts[0], left, labelWidth, Qt::AlignLeft, kBold, line)}};
     const qreal above = geometry_.top(line) + 0.5;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (!d_.columns[i].sum) continue;

@@ -57,7 +57,6 @@ QString describePages(const ReportDocument& document) {
     return out;
 }
 
-
 namespace {
 
 constexpr int kGap = 2;  // blanks between two columns
@@ -233,10 +232,10 @@ void writeCsv(const ReportDocument& document, QIODevice& out) {
     const db::RecordSet& rows = document.data().rows;
     std::vector<ui::CsvColumn> columns;
     const auto shown = [&](std::size_t field) {
-        return std::any_of(columns.begin(), columns.end(), [&](const ui::CsvColumn& c) { return c.field == field; }) ||
-               std::any_of(d.columns.begin(), d.columns.end(), [&](const Column& c) {
-                   return rows.findField(c.field.toStdString()) == field;
-               });
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const ui::CsvColumn& c) { return c.field == field; }) ||
+               std::any_of(d.columns.begin(), d.columns.end(),
+                           [&](const Column& c) { return rows.findField(c.field.toStdString()) == field; });
     };
     if (d.group)
         for (const Template::Part& p : d.group->header.parts) {

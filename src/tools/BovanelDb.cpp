@@ -133,29 +133,32 @@ int printReport(const std::vector<std::string_view>& args) {
         return 2;
     }
     if (index != 5 && index != 6 && args.size() == 4) return usage();
-    const char* reportFile = index <= 4 ? "APDistReport01.rpt"
-                       : index <= 6 ? "APDistReport02.rpt"
-                                    : "APDistReport03.rpt";
+    const char* reportFile = index <= 4   ? "APDistReport01.rpt"
+                             : index <= 6 ? "APDistReport02.rpt"
+                                          : "APDistReport03.rpt";
     report::ParameterValues parameters;
     if (index <= 4) parameters[0] = QString::number(index);
     if (index == 5 || index == 6) parameters = {{0, QString::number(index - 5)}, {1, batch}};
     server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
     const auto utility = db::Database::open(driver, "ODBC;Database=VESK_UTIL");
     const QString out = QString::fromUtf8(args.back().data(), static_cast<qsizetype>(args.back().size()));
-    const auto document =
-        report::openReport(QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(reportFile),
-                           parameters, *utility, QDateTime::currentDateTime());
+    const auto document = report::openReport(
+        QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(reportFile), parameters,
+        *utility, QDateTime::currentDateTime());
     const bool text = out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
     const bool csv = out.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (text || csv) {
         QSaveFile file(out);
         const auto failed = [&](const QString& why) {
-            return std::runtime_error("Cannot write the file " + out.toStdString() + ": " + why.toStdString());
+            return std::runtime_error("Cannot write the file " + out.toStdString() + ": " +
+                                      why.toStdString());
         };
         if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
         try {
-            if (text) report::writePlainText(*document, file);
-            else report::writeCsv(*document, file);
+            if (text)
+                report::writePlainText(*document, file);
+            else
+                report::writeCsv(*document, file);
         } catch (const std::runtime_error& e) {
             throw failed(QString::fromUtf8(e.what()));
         }

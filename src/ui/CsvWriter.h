@@ -32,8 +32,10 @@ bool runsAsFormula(std::basic_string_view<Char> text) {
     if (first != '+' && first != '-') return false;
     bool digit = false;
     for (const Char c : text.substr(1)) {
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c != '.' && c != ',') return true;
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.' && c != ',')
+            return true;
     }
     return !digit;
 }

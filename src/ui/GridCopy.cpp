@@ -25,7 +25,7 @@ void appendField(QString& out, const QString& field, bool formula) {
 
 bool runsAsFormula(const QString& text) {
     return ui::runsAsFormula(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                             static_cast<std::size_t>(text.size())));
+                                                 static_cast<std::size_t>(text.size())));
 }
 
 // A cell shows a text as stored where its field holds text that its format does not read as a

@@ -79,7 +79,9 @@ TEST_P(Launcher, RepairsTheDemoServerOrShowsWhyNot) {
     env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
     env.insert("LOG", QString::fromStdString(log.string()));
     env.insert("BovanelServer", c.server);
-    const auto replaced = [&](const char* text) { return QString(text).replace("DEMO", QString::fromStdString(demo)); };
+    const auto replaced = [&](const char* text) {
+        return QString(text).replace("DEMO", QString::fromStdString(demo));
+    };
     env.insert("STATUS_CODE", QString::number(c.statusCode));
     env.insert("STATUS_SAID", replaced(c.statusSaid));
     env.insert("INIT_CODE", QString::number(c.initCode));

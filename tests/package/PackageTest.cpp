@@ -128,8 +128,9 @@ TEST_F(Package, PassesLintianAndAppStream) {
     EXPECT_EQ(lintian.exitCode, 0) << lintian.out.toStdString() << lintian.err.toStdString();
     EXPECT_FALSE(lintian.out.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)))
         << lintian.out.toStdString();
-    const Ran appstream = run("appstreamcli", {"validate", "--no-net", "--pedantic",
-                                               *root + "/usr/share/metainfo/org.bovanel.bovanel.metainfo.xml"});
+    const Ran appstream =
+        run("appstreamcli", {"validate", "--no-net", "--pedantic",
+                             *root + "/usr/share/metainfo/org.bovanel.bovanel.metainfo.xml"});
     EXPECT_EQ(appstream.exitCode, 0) << appstream.out.toStdString() << appstream.err.toStdString();
     EXPECT_FALSE(field("Maintainer").contains("localhost")) << field("Maintainer").toStdString();
 }
@@ -142,8 +143,8 @@ TEST_F(Package, DeclaresWhatBovanelNeedsToRun) {
     // Library packages by their name's start: Debian renames some between releases (libodbc1,
     // libodbc2; a "t64" ending).
     for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                               "libsqlite3-0", "libodbc", "libharfbuzz-subset", "libfontconfig", "qt6-qpa-plugins",
-                               "odbcinst", "tdsodbc", "fonts-liberation2"}) {
+                               "libsqlite3-0", "libodbc", "libharfbuzz-subset", "libfontconfig",
+                               "qt6-qpa-plugins", "odbcinst", "tdsodbc", "fonts-liberation2"}) {
         const bool named =
             std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(needed); });
         EXPECT_TRUE(named) << needed << " in " << field("Depends").toStdString();

@@ -69,10 +69,12 @@ protected:
                                                        {3, "75.50"},          {4, "30000000000.00"},
                                                        {5, "3000000000.00"},  {6, "29499999999.99"}};
         for (const auto& [id, amount] : records)
-            exec(DatabaseId::Utility, "UPDATE APDist SET SumAmount = ? WHERE RecordID = ?", {money(amount), id});
+            exec(DatabaseId::Utility, "UPDATE APDist SET SumAmount = ? WHERE RecordID = ?",
+                 {money(amount), id});
         const std::pair<int, const char*> lines[] = {{2, "45000000000.00"}, {3, "54999998749.99"}};
         for (const auto& [line, amount] : lines)
-            exec(DatabaseId::Utility, "UPDATE AutoBatchDetail SET Amount = ? WHERE Batch_Id = '000101' AND LineNbr = ?",
+            exec(DatabaseId::Utility,
+                 "UPDATE AutoBatchDetail SET Amount = ? WHERE Batch_Id = '000101' AND LineNbr = ?",
                  {money(amount), line});
         exec(DatabaseId::Utility,
              "UPDATE AutoBatch SET Total = (SELECT SUM(Amount) FROM AutoBatchDetail d WHERE d.Batch_Id = "
@@ -164,20 +166,24 @@ INSTANTIATE_TEST_SUITE_P(StatusReports, LargeReport, ::testing::ValuesIn(kLargeR
 // text reads back the same. The file is sound to qpdf.
 TEST_F(ReportFixture, NamesInAnyLatinOrGreekScriptReadBackFromThePdf) {
     using server::DatabaseId;
-    const std::pair<const char*, const char*> vendors[] = {
-        {"AP1", "Łódź – Dvořák Sp. z o.o."}, {"AP2", "Příliš žluťoučký kůň s.r.o."}, {"AP3", "Müller & Söhne GmbH"}};
+    const std::pair<const char*, const char*> vendors[] = {{"AP1", "Łódź – Dvořák Sp. z o.o."},
+                                                           {"AP2", "Příliš žluťoučký kůň s.r.o."},
+                                                           {"AP3", "Müller & Söhne GmbH"}};
     for (const auto& [id, name] : vendors)
-        exec(DatabaseId::Utility, "UPDATE MasterVendor SET AP_VendorName = ? WHERE AP_VendorID = ?", {name, id});
+        exec(DatabaseId::Utility, "UPDATE MasterVendor SET AP_VendorName = ? WHERE AP_VendorID = ?",
+             {name, id});
     const char* greek = "Αθήνα – Ψυχρό νερό, ΓΕΦΥΡΑ";
     exec(DatabaseId::Utility, "UPDATE APDist SET Descr = ? WHERE RecordID = 5", {greek});
-    const auto document = report::openReport(reportFile("APDistReport01.rpt"), {{0, "0"}}, utility(), runAt());
+    const auto document =
+        report::openReport(reportFile("APDistReport01.rpt"), {{0, "0"}}, utility(), runAt());
     const QString pdf = QString::fromStdString((folder.path() / "names.pdf").string());
 
     document->writePdf(pdf, {});
 
     const QString text = pdfText(pdf);
     for (const auto& [id, name] : vendors) {
-        EXPECT_TRUE(text.contains(QString::fromUtf8(name) + " (" + id + ")")) << name << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(name) + " (" + id + ")")) << name << "\n"
+                                                                              << text.toStdString();
         EXPECT_TRUE(text.contains("Total for " + QString::fromUtf8(name) + ", records:")) << name;
     }
     EXPECT_TRUE(text.contains(QString::fromUtf8(greek))) << text.toStdString();

@@ -8,8 +8,8 @@
 #include "ui/PrintPreview.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -80,7 +80,8 @@ TEST_F(Control, AJobShowsItsReportInThePreview) {
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     // Written by the report's own writer, its font embedded.
-    EXPECT_TRUE(QString::fromLatin1(pdf.readAll()).contains(QRegularExpression("/BaseFont /[A-Z]{6}\\+LiberationSans-Bold")));
+    EXPECT_TRUE(QString::fromLatin1(pdf.readAll())
+                    .contains(QRegularExpression("/BaseFont /[A-Z]{6}\\+LiberationSans-Bold")));
     EXPECT_EQ(fixtures::pdfPages(file), 2);
 }
 

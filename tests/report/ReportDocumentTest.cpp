@@ -191,11 +191,13 @@ TEST_F(Report, AmountsWiderThanTheirColumnGrowAndTextsGiveWay) {
             EXPECT_TRUE(l.texts[1].text.endsWith(u'\u2026')) << l.texts[1].text.toStdString();
             EXPECT_GT(l.texts[1].text.size(), 90);
         }
-        if (l.kind == PrintedPage::Kind::Detail || l.kind == PrintedPage::Kind::Total) shown << l.texts.back().text;
+        if (l.kind == PrintedPage::Kind::Detail || l.kind == PrintedPage::Kind::Total)
+            shown << l.texts.back().text;
         for (const PrintedPage::Text& t : l.texts)
             EXPECT_LE(t.baseline.x() + report::textWidth(t.text, t.style), 756.01) << t.text.toStdString();
     }
-    EXPECT_EQ(shown, QStringList({"$999,999,999,999.99", "$888,888,888,888.88", "$1.00", "$1,888,888,888,889.87"}));
+    EXPECT_EQ(shown,
+              QStringList({"$999,999,999,999.99", "$888,888,888,888.88", "$1.00", "$1,888,888,888,889.87"}));
 }
 
 // The screen and the printer show the page's texts where the PDF has them, none wider than

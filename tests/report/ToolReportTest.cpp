@@ -52,19 +52,21 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     const QString expected =
         "Auto Batch Detail\n"
         "Batch 000101: Detail Records Without CSI Code\n"
-        "PO batch 000101, PO charge entry from AP, created 04/20/2025, post-processed: 3 lines, $3,660.40 in all\n"
+        "PO batch 000101, PO charge entry from AP, created 04/20/2025, post-processed: 3 lines, $3,660.40 in "
+        "all\n"
         "\n"
         "Line  Account  PO    Vendor  Invoice  Item  Quantity  CSI Code  Description      Amount\n"
         "----  -------  ----  ------  -------  ----  --------  --------  ------------  ---------\n"
         "Project 24-101 North Wing\n"
         "   3  2010-00  PO-7  10001   INV-104             2.5  None      Sealant         $310.40\n" +
-        sums + "---------\n" + QString("Total for project 24-101, lines: 1").leftJustified(78) + "  $310.40\n" +
+        sums + "---------\n" + QString("Total for project 24-101, lines: 1").leftJustified(78) +
+        "  $310.40\n" +
         "\n"
         "Project 24-102 Boiler Plant\n"
         "   2  5120-00  PO-9  10003   INV-310               1  None      Feeder cable  $2,100.00\n" +
-        sums + "---------\n" + QString("Total for project 24-102, lines: 1").leftJustified(78) + "$2,100.00\n" +
-        "\n" + sums + "---------\n" + QString("Batch total, lines: 2; projects: 2").leftJustified(78) +
-        "$2,410.40\n\nPrinted ";
+        sums + "---------\n" + QString("Total for project 24-102, lines: 1").leftJustified(78) +
+        "$2,100.00\n" + "\n" + sums + "---------\n" +
+        QString("Batch total, lines: 2; projects: 2").leftJustified(78) + "$2,410.40\n\nPrinted ";
     const QString lines = QString::fromStdString(read(pdf("no-csi.txt")));
     EXPECT_EQ(lines.left(expected.size()).toStdString(), expected.toStdString());
     EXPECT_TRUE(lines.endsWith("\n"));
@@ -73,7 +75,8 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     const ToolRun csv = runTool({"report", server, "6", "000101", pdf("no-csi.csv")}, folder.path());
     EXPECT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(read(pdf("no-csi.csv")),
-              "\xEF\xBB\xBFProject,ProjectName,Line,Account,PO,Vendor,Invoice,Item,Quantity,CSI Code,Description,Amount\r\n"
+              "\xEF\xBB\xBFProject,ProjectName,Line,Account,PO,Vendor,Invoice,Item,Quantity,CSI "
+              "Code,Description,Amount\r\n"
               "24-101,North Wing,3,2010-00,PO-7,10001,INV-104,\"\",2.50,None,Sealant,310.4000\r\n"
               "24-102,Boiler Plant,2,5120-00,PO-9,10003,INV-310,\"\",1.00,None,Feeder cable,2100.0000\r\n");
 

@@ -110,8 +110,10 @@ TEST_F(GridCopy, CellsWithTabsLineBreaksAndQuotesPasteBackAsShown) {
 TEST_F(GridCopy, TextsThatWouldRunAsFormulasPasteAsTexts) {
     db::RecordSetBuilder b(
         {{"Note", db::Type::Text, 0}, {"Amount", db::Type::Decimal, 4}, {"Typed", db::Type::Text, 0}});
-    const std::tuple<const char*, const char*, const char*> rows[] = {
-        {"=1+2", "-20", "-5"}, {"@SUM(A1:A9)", "3", "-x"}, {"+CMD|' /C calc'!A0", "-0.5", "=2"}, {"-75.50", "1", "12"}};
+    const std::tuple<const char*, const char*, const char*> rows[] = {{"=1+2", "-20", "-5"},
+                                                                      {"@SUM(A1:A9)", "3", "-x"},
+                                                                      {"+CMD|' /C calc'!A0", "-0.5", "=2"},
+                                                                      {"-75.50", "1", "12"}};
     for (const auto& [note, amount, typed] : rows) {
         b.append(0, db::Value(note));
         b.append(1, db::Value(db::Decimal::parse(amount).rescaled(4)));

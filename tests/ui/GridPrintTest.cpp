@@ -257,7 +257,8 @@ TEST_F(GridPrint, TextThatDoesNotFitIsElidedOnOneLine) {
 // An amount, a number or a date wider than its column prints whole, narrowed into the column;
 // a text beside it is still elided.
 TEST_F(GridPrint, FiguresThatDoNotFitAreNarrowedNotCut) {
-    const QStringList figures = {"$123,456,789,012.34", "-$99,999,999,999.99", "(1,234,567,890)", "12/31/2001"};
+    const QStringList figures = {"$123,456,789,012.34", "-$99,999,999,999.99", "(1,234,567,890)",
+                                 "12/31/2001"};
     QStandardItemModel model(static_cast<int>(figures.size()), 2);
     for (int r = 0; r < figures.size(); ++r) {
         auto* amount = new QStandardItem(figures[r]);
@@ -265,7 +266,8 @@ TEST_F(GridPrint, FiguresThatDoNotFitAreNarrowedNotCut) {
         model.setItem(r, 0, amount);
         model.setItem(r, 1, new QStandardItem(QString("a description too long for its column %1").arg(r)));
     }
-    const GridPages pages(model, {{0, 50}, {1, 60}}, "", QFont("DejaVu Sans", 8), fixtures::letterLandscape());
+    const GridPages pages(model, {{0, 50}, {1, 60}}, "", QFont("DejaVu Sans", 8),
+                          fixtures::letterLandscape());
 
     const auto sheet = paint(pages, 0);
 
