@@ -4,8 +4,10 @@
 BOVANEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BOVANEL_BUILD=${BOVANEL_BUILD:-$BOVANEL_ROOT/build}
 
+# libharfbuzz-dev and libfontconfig-dev find the report font (fonts-liberation2) and cut the subset
+# of it that a report's PDF embeds.
 bovanel_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev unixodbc-dev odbcinst tdsodbc
-                  libgtest-dev libgmock-dev)
+                  libgtest-dev libgmock-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
