@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kLicence =
     "Licensed under the MIT licence: free to use, copy, change and pass on, with no warranty. "
-    "The full text is in the file copyright of the documentation.";
+    "The full text ships with the program, in /usr/share/doc/bovanel/copyright.";
 
 }  // namespace
 
