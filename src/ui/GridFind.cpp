@@ -142,7 +142,8 @@ void GridFind::found(int row, int column) {
     view_->setMarkedRow(row);
     view_->scrollTo(model_->index(row, column));
     const QLocale locale;
-    QString where = QStringLiteral("Row %1 of %2").arg(locale.toString(row + 1), locale.toString(model_->rowCount()));
+    QString where =
+        QStringLiteral("Row %1 of %2").arg(locale.toString(row + 1), locale.toString(model_->rowCount()));
     if (wrapped_) where += forward_ ? QStringLiteral(", from the top") : QStringLiteral(", from the bottom");
     say(where);
 }

@@ -56,8 +56,8 @@ private:
     QString sought_;
     std::vector<int> columns_;
     bool forward_ = true;
-    int next_ = 0;        // the row to look at next
-    int left_ = 0;        // rows still to look at
+    int next_ = 0;  // the row to look at next
+    int left_ = 0;  // rows still to look at
     bool wrapped_ = false;
 };
 

@@ -36,7 +36,8 @@ inline void comeBackFromAnotherProgram(QWidget& window) {
 // activation after the window system has made it; keys go by the application's active window.
 [[nodiscard]] inline bool ready(QWidget& window) {
     QWidget* top = window.window();
-    return QTest::qWaitForWindowExposed(top) && QTest::qWaitFor([top] { return QApplication::activeWindow() == top; });
+    return QTest::qWaitForWindowExposed(top) &&
+           QTest::qWaitFor([top] { return QApplication::activeWindow() == top; });
 }
 
 // The window becomes the active window again, as when a window above it closes. Returns whether

@@ -111,9 +111,11 @@ TEST_F(GridCopy, ARightClickOpensTheMenuWithoutMovingOrSelecting) {
     QMenu* menu = fixtures::rightClickCell(*grid, 3, 1);
 
     ASSERT_NE(menu, nullptr);
-    const std::vector<std::pair<QString, bool>> expected = {
-        {"&Copy\tCtrl+C", true}, {"Select &All\tCtrl+A", true}, {"&Find...\tCtrl+F", true},
-        {"-", true},           {"&Export to CSV...\t", true}};
+    const std::vector<std::pair<QString, bool>> expected = {{"&Copy\tCtrl+C", true},
+                                                            {"Select &All\tCtrl+A", true},
+                                                            {"&Find...\tCtrl+F", true},
+                                                            {"-", true},
+                                                            {"&Export to CSV...\t", true}};
     EXPECT_EQ(fixtures::entries(*menu), expected);
     EXPECT_EQ(control.currentRow(), 1);
     EXPECT_EQ(listed(*grid), Rows{1});

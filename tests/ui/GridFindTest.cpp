@@ -89,7 +89,8 @@ TEST_F(GridFind, FindsTheNextOrPreviousRowByItsShownTextWithoutMovingOrSelecting
         {"Zeta", Qt::Key_Return, {}, "Not found", -1},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(std::string(s.text ? s.text : "(same)") + " " + QKeySequence(s.key | s.modifiers).toString().toStdString());
+        SCOPED_TRACE(std::string(s.text ? s.text : "(same)") + " " +
+                     QKeySequence(s.key | s.modifiers).toString().toStdString());
         if (s.text) type(s.text);
         QTest::keyClick(box(), s.key, s.modifiers);
         EXPECT_EQ(said(), s.said);
@@ -148,7 +149,8 @@ TEST_F(GridFind, ALongListIsSearchedASliceAtATimeAndANewListEndsTheSearch) {
     QTest::keyClicks(box(), "row 299999");
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_TRUE(said().startsWith("Searching... ")) << said().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return said() == "Row 300,000 of 300,000"; }, 20'000)) << said().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said() == "Row 300,000 of 300,000"; }, 20'000))
+        << said().toStdString();
     EXPECT_TRUE(onScreen(kRows - 1));
     EXPECT_EQ(control.currentRow(), current);
 
