@@ -8,6 +8,7 @@
 #include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "support/UtilityRecorders.h"
+#include "support/WindowSystem.h"
 #include "ui/DataControl.h"
 #include "ui/DropDown.h"
 #include "ui/GridView.h"
@@ -63,7 +64,7 @@ protected:
                                      window.get());
         window->Load();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(windowsystem::ready(*window));
         QApplication::processEvents();
     }
 
