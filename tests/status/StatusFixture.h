@@ -26,6 +26,12 @@
 #include <utility>
 #include <vector>
 
+// A box as a test expects it: its prompt and its title.
+struct ExpectedBox {
+    std::string prompt;
+    std::string title;
+};
+
 // The status window on a small embedded server: AP records at each stage, a closed PO batch and
 // an open EIS batch. Statements the window sends on the utility database and the utility
 // connection are recorded.

@@ -15,18 +15,13 @@
 
 namespace {
 
-struct Box {
-    std::string prompt;
-    std::string title;
-};
-
 struct ReportCase {
     const char* name;
     int item;                           // index of the "Status Reports" item
     const char* choice;                 // typed into the batch drop-down
     std::vector<std::string> database;  // sent on the utility database
     const char* preview;                // the preview's title, or nullptr when none opens
-    std::vector<Box> boxes;
+    std::vector<ExpectedBox> boxes;
     bool listOpen = false;
 };
 
@@ -34,7 +29,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Box kNoBatch{"Please select a valid batch number for report, use the drop box below...",
+const ExpectedBox kNoBatchToPrint{"Please select a valid batch number for report, use the drop box below...",
                    "Batch ID Invalid"};
 const std::string kChart = "SELECT * FROM VW_APDistStatus";
 
@@ -47,8 +42,8 @@ const ReportCase kReports[] = {
      "Auto Batch Detail - Print Preview", {}},
     {"BatchDetailKeepsBlanksAroundTheId", 5, " 000102 ", {"SPBV_AutoBatchDetailReport 0,' 000102 '"},
      "Auto Batch Detail - Print Preview", {}},
-    {"BatchDetailWithoutABatch", 5, "", {}, nullptr, {kNoBatch}, true},
-    {"BatchDetailWithBlanksOnly", 6, "   ", {}, nullptr, {kNoBatch}, true},
+    {"BatchDetailWithoutABatch", 5, "", {}, nullptr, {kNoBatchToPrint}, true},
+    {"BatchDetailWithBlanksOnly", 6, "   ", {}, nullptr, {kNoBatchToPrint}, true},
     {"VarianceWithoutABatch", 7, "", {"SELECT * FROM VW_VarianceExceededReport"},
      "Variance Threshold Exceeded - Print Preview", {}},
     {"BatchDetailOfAnIdTheServerDoesNotKnow", 5, "0001'99", {"SPBV_AutoBatchDetailReport 0,'0001''99'"}, nullptr,
@@ -87,7 +82,7 @@ protected:
         return shown;
     }
 
-    void expectBoxes(const std::vector<Box>& boxes) {
+    void expectBoxes(const std::vector<ExpectedBox>& boxes) {
         ASSERT_EQ(dialogs.boxes.size(), boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(dialogs.boxes[i].prompt.toStdString(), boxes[i].prompt);
