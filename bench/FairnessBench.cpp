@@ -42,7 +42,8 @@ struct Record {
 
 // Refusals of the data: nothing to stamp or roll back, a block, a group an auto-batch holds.
 bool refusedForTheData(const std::string& why) {
-    for (const char* expected : {"to stamp", "no stamp to roll back", "exceed the variance threshold", "auto-batch"})
+    for (const char* expected :
+         {"to stamp", "no stamp to roll back", "exceed the variance threshold", "auto-batch"})
         if (why.find(expected) != std::string::npos) return true;
     return false;
 }

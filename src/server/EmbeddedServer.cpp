@@ -170,8 +170,8 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
     ProcedureContext context(connection_, p->name);
     try {
         if (!p->readsOnly) takeTurn();
-        db::sqlite::Transaction tx(connection_, p->readsOnly ? db::sqlite::Transaction::Reads
-                                                             : db::sqlite::Transaction::Writes);
+        db::sqlite::Transaction tx(
+            connection_, p->readsOnly ? db::sqlite::Transaction::Reads : db::sqlite::Transaction::Writes);
         std::vector<db::Value> args = call.args;
         args.resize(p->params.size());
         result.rows = p->body(context, args);
@@ -310,8 +310,8 @@ namespace {
 // layout) or its identity (what it says it is, and its schema), which the server relies on.
 bool changesTheFile(const char* pragma) {
     static constexpr std::string_view kGuarded[] = {"journal_mode", "locking_mode",   "application_id",
-                                                   "user_version", "schema_version", "writable_schema",
-                                                   "page_size",    "auto_vacuum",    "encoding"};
+                                                    "user_version", "schema_version", "writable_schema",
+                                                    "page_size",    "auto_vacuum",    "encoding"};
     const std::string name = db::foldCase(pragma ? pragma : "");
     return std::find(std::begin(kGuarded), std::end(kGuarded), name) != std::end(kGuarded);
 }
@@ -324,8 +324,8 @@ int EmbeddedSession::screenClientText(void* data, int action, const char* first,
     if (!screen.on) return SQLITE_OK;
     if ((action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) && !screen.transactions) {
         screen.refused =
-            "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused: each statement and "
-            "procedure runs in a transaction of its own. Nothing was run.";
+            "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused: each "
+            "statement and procedure runs in a transaction of its own. Nothing was run.";
         return SQLITE_DENY;
     }
     if (action == SQLITE_PRAGMA && second && changesTheFile(first)) {
@@ -371,9 +371,10 @@ std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectS
     const std::string name = db::findAttribute(connectString, "Database").value_or("VESK_UTIL");
     const auto id = databaseNamed(name);
     if (!id)
-        throw db::Error("Cannot open database \"" + shortened(name) + "\" requested by the login. The login failed.");
-    return std::make_unique<EmbeddedSession>(
-        folder_, *id, std::chrono::seconds(loginTimeout > 0 ? loginTimeout : -1));
+        throw db::Error("Cannot open database \"" + shortened(name) +
+                        "\" requested by the login. The login failed.");
+    return std::make_unique<EmbeddedSession>(folder_, *id,
+                                             std::chrono::seconds(loginTimeout > 0 ? loginTimeout : -1));
 }
 
 std::unique_ptr<EmbeddedSession> EmbeddedDriver::open(DatabaseId id) const {

@@ -43,12 +43,12 @@ __extension__ typedef unsigned __int128 UWide;
 // Kept in memory SQLite aligns for 8 bytes only: the 128-bit totals are held as two halves.
 // They cannot overflow: each step adds less than 2^64.
 struct Sum {
-    std::int64_t count = 0;   // non-null values in the frame
-    std::int64_t reals = 0;   // of which doubles
-    std::int64_t loose = 0;   // of which with more than four places, or past the exact range
+    std::int64_t count = 0;           // non-null values in the frame
+    std::int64_t reals = 0;           // of which doubles
+    std::int64_t loose = 0;           // of which with more than four places, or past the exact range
     std::uint64_t integers[2] = {};   // the total of the integers
     std::uint64_t realUnits[2] = {};  // the total of the doubles in ten-thousandths
-    double approx = 0;          // the total of everything as doubles, for loose values
+    double approx = 0;                // the total of everything as doubles, for loose values
 };
 
 Wide load(const std::uint64_t (&halves)[2]) {

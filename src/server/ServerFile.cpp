@@ -112,7 +112,8 @@ std::string failureOf(const std::filesystem::path& folder, const db::Error& e, C
                    " cannot be read or written" + why + ".";
         }
         case SQLITE_READONLY:
-            return file + " cannot be read: its log must first be recovered, which needs a user who may write " +
+            return file +
+                   " cannot be read: its log must first be recovered, which needs a user who may write " +
                    folder.string() + why + ".";
         default: return file + " cannot be read" + why + ".";
     }
@@ -133,7 +134,8 @@ std::string readOnlyBecause(const std::filesystem::path& folder, const std::file
 // which needs the file to itself (hence no locks: nobody may write here anyway).
 Connection openForReading(const std::filesystem::path& file) {
     if (sizeOr0(beside(file, "-wal")) > 0) {
-        if (present(beside(file, "-shm"))) return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
+        if (present(beside(file, "-shm")))
+            return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
         Connection c = Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY, "unix-none");
         c.exec("PRAGMA locking_mode=EXCLUSIVE");
         return c;
@@ -183,7 +185,8 @@ void requireFiles(const std::filesystem::path& folder, const std::filesystem::pa
             refuse(p.string() + " is " + kindOf(t) + ", not a file: the server keeps " + b.holds +
                    " there. Remove it, then open the server again.");
     }
-    if (!readable(file)) refuse(file.string() + " cannot be read: this user may not read it (permission denied).");
+    if (!readable(file))
+        refuse(file.string() + " cannot be read: this user may not read it (permission denied).");
 }
 
 }  // namespace
@@ -208,11 +211,14 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
     const auto folderType = std::filesystem::status(folder, ec).type();
     if (folderType == std::filesystem::file_type::not_found)
         throw NoServer("Cannot open the embedded server: the folder " + folder.string() +
-                       " does not exist; create the server with: bovanel-db init \"" + folder.string() + "\".");
-    if (ec) refuse("Cannot open the embedded server: the folder " + folder.string() + " cannot be reached (" +
-                   ec.message() + ").");
+                       " does not exist; create the server with: bovanel-db init \"" + folder.string() +
+                       "\".");
+    if (ec)
+        refuse("Cannot open the embedded server: the folder " + folder.string() + " cannot be reached (" +
+               ec.message() + ").");
     if (folderType != std::filesystem::file_type::directory)
-        refuse(folder.string() + " is " + kindOf(folderType) + ", not a folder: it holds no embedded server.");
+        refuse(folder.string() + " is " + kindOf(folderType) +
+               ", not a folder: it holds no embedded server.");
     requireLocal(folder);
     const auto file = serverFile(folder);
     if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) {
@@ -247,7 +253,8 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
         refuse(file.string() + " is not an embedded Bovanel server but another program's database; " +
                again(folder) + ".");
     if (layout == 0)
-        throw NoServer(file.string() + " is unfinished: its creation was interrupted; " + again(folder) + ".");
+        throw NoServer(file.string() + " is unfinished: its creation was interrupted; " + again(folder) +
+                       ".");
     if (layout != kLayoutVersion)
         refuse(file.string() + " was made by another version of Bovanel (layout " + std::to_string(layout) +
                ", this version reads " + std::to_string(kLayoutVersion) + "); " + again(folder) + ".");
@@ -309,14 +316,16 @@ ServerReplacement::ServerReplacement(const std::filesystem::path& folder, const 
     } catch (const db::Error& e) {
         const int code = static_cast<int>(e.nativeCode()) & 0xFF;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            refuse(file.string() + " is in use by another process (Bovanel, or a tool working on the server): "
+            refuse(file.string() +
+                   " is in use by another process (Bovanel, or a tool working on the server): "
                    "close it there and try again. The server was left as it was.");
         if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
             refuse("Cannot replace the server in " + folder.string() + ": " + failureOf(folder, e, {}) +
                    " The server was left as it was.");
         // A damaged or foreign file: a log beside it would be read as the new file's own.
         former_ = {};
-        if (present(beside(file, "-wal"))) std::filesystem::rename(beside(file, "-wal"), aside / "former.db-wal");
+        if (present(beside(file, "-wal")))
+            std::filesystem::rename(beside(file, "-wal"), aside / "former.db-wal");
     }
 }
 

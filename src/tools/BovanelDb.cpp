@@ -162,7 +162,8 @@ void requireReportFile(const std::filesystem::path& out, const std::filesystem::
     const auto file = server::serverFile(folder).string();
     for (const std::string& p : {file, file + "-wal", file + "-shm", file + "-queue"})
         if (std::filesystem::equivalent(out, p, ec))
-            throw std::runtime_error(out.string() + " is " + p + ", a file of the server: write the report elsewhere.");
+            throw std::runtime_error(out.string() + " is " + p +
+                                     ", a file of the server: write the report elsewhere.");
 }
 
 // The report files and parameters of the status window's menu items, as it prints them.

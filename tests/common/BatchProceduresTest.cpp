@@ -56,7 +56,8 @@ protected:
         server::createDatabases(folder.path());
         server::EmbeddedSession utility(folder.path(), server::DatabaseId::Utility);
         utility.execute(
-            "CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, Refuse INTEGER)");
+            "CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, "
+            "Refuse INTEGER)");
         utility.execute("CREATE TABLE CallLog (What TEXT)");
         common::Globals& g = common::globals();
         g.UtilityDb = db::Database::open(databaseRecorder, "ODBC;DSN=BOVANEL_03;Database=VESK_UTIL");

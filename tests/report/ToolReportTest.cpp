@@ -75,11 +75,14 @@ TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
     std::filesystem::create_directory(out.path() / "folder.pdf");
     std::filesystem::create_symlink(file, out.path() / "link.pdf");
     const Case cases[] = {
-        {"a FIFO", (out.path() / "fifo.pdf").string(), " is not a regular file: a report is written only to a regular file."},
+        {"a FIFO", (out.path() / "fifo.pdf").string(),
+         " is not a regular file: a report is written only to a regular file."},
         {"a directory", (out.path() / "folder.pdf").string(), " is not a regular file"},
         {"the server's file", file, " lies in the server's folder " + folder.path().string()},
-        {"a new file in the server's folder", (folder.path() / "report.pdf").string(), " lies in the server's folder"},
-        {"a link to the server's file", (out.path() / "link.pdf").string(), " is " + file + ", a file of the server"},
+        {"a new file in the server's folder", (folder.path() / "report.pdf").string(),
+         " lies in the server's folder"},
+        {"a link to the server's file", (out.path() / "link.pdf").string(),
+         " is " + file + ", a file of the server"},
     };
     const std::string before = dumpServer(folder.path());
     for (const Case& c : cases) {

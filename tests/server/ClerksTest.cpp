@@ -41,7 +41,8 @@ std::chrono::seconds workingTime() {
 
 // Refusals of the data: nothing to stamp or roll back, a block, a group an auto-batch holds.
 bool refusedForTheData(const std::string& why) {
-    for (const char* expected : {"to stamp", "no stamp to roll back", "exceed the variance threshold", "auto-batch"})
+    for (const char* expected :
+         {"to stamp", "no stamp to roll back", "exceed the variance threshold", "auto-batch"})
         if (why.find(expected) != std::string::npos) return true;
     return false;
 }
@@ -51,7 +52,8 @@ struct Tally {
     std::string unexpected;
 };
 
-void clerk(const std::filesystem::path& folder, int index, Clock::time_point until, const std::filesystem::path& report) {
+void clerk(const std::filesystem::path& folder, int index, Clock::time_point until,
+           const std::filesystem::path& report) {
     Tally tally;
     const auto call = [&](const std::function<void()>& work) {
         ++tally.calls;
@@ -72,13 +74,19 @@ void clerk(const std::filesystem::path& folder, int index, Clock::time_point unt
             const auto source = driver.open(DatabaseId::Halvern);
             utility->query("SELECT 1");
             const db::RecordSet items = utility->query(
-                "SELECT RecordID, RECLOCATOR, FISCALNO, SYSTEM_CD, BATCH_ID, DETAIL_NUM FROM VW_GroupStampReady "
+                "SELECT RecordID, RECLOCATOR, FISCALNO, SYSTEM_CD, BATCH_ID, DETAIL_NUM FROM "
+                "VW_GroupStampReady "
                 "ORDER BY RecordID LIMIT 50");
-            const std::size_t r = static_cast<std::size_t>(round * 7919) % std::max<std::size_t>(items.rowCount(), 1);
+            const std::size_t r =
+                static_cast<std::size_t>(round * 7919) % std::max<std::size_t>(items.rowCount(), 1);
             const std::string id = items.rowCount() ? items.value(r, 0).toString() : "0";
             const std::string locator = items.rowCount() ? db::quoteText(items.value(r, 1).toString()) : "''";
             switch (round % 5) {
-                case 0: call([&] { utility->execute(round % 2 ? "SPBV_GroupStamp 2" : "SPBV_GroupStamp 0,'202611'"); }); break;
+                case 0:
+                    call([&] {
+                        utility->execute(round % 2 ? "SPBV_GroupStamp 2" : "SPBV_GroupStamp 0,'202611'");
+                    });
+                    break;
                 case 1:
                     call([&] { utility->execute("SPBV_SwitchGroupItems 2," + id + "," + locator); });
                     call([&] { utility->execute("SPBV_SwitchGroupItems 1," + id + "," + locator); });
@@ -99,7 +107,10 @@ void clerk(const std::filesystem::path& folder, int index, Clock::time_point unt
                     call([&] { utility->query("SELECT * FROM VW_APDistStatus"); });
                     break;
                 default:
-                    call([&] { source->query("SELECT * FROM VW_BV_GETTRANS WHERE SYSTEM_CD = 'AP' ORDER BY [AMOUNT] DESC"); });
+                    call([&] {
+                        source->query(
+                            "SELECT * FROM VW_BV_GETTRANS WHERE SYSTEM_CD = 'AP' ORDER BY [AMOUNT] DESC");
+                    });
                     call([&] { server::openServer(folder, kWait); });
             }
         });

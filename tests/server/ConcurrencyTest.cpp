@@ -149,7 +149,8 @@ TEST_F(ServerFixture, ProceduresThatOnlyReadWaitForNoWriter) {
         server::WriteQueue queue(file.string() + "-queue", 0644);
         queue.enter(std::chrono::milliseconds(-1));
         db::sqlite::Connection c = db::sqlite::Connection::open(file.string(), false);
-        c.exec("BEGIN IMMEDIATE; UPDATE Setting SET VarianceThreshold = 99; UPDATE APDist SET SumAmount = 12.5");
+        c.exec(
+            "BEGIN IMMEDIATE; UPDATE Setting SET VarianceThreshold = 99; UPDATE APDist SET SumAmount = 12.5");
         char go = 0;
         if (write(held[1], "h", 1) != 1 || read(done[0], &go, 1) != 1) _exit(2);
         c.exec("ROLLBACK");

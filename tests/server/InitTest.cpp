@@ -202,7 +202,8 @@ TEST(Init, AServerInUseIsNotReplaced) {
             server::ServerReplacement(folder, scratch.path(), std::chrono::milliseconds(200));
             ADD_FAILURE() << "a server in use was taken for replacing";
         } catch (const db::Error& e) {
-            EXPECT_THAT(e.what(), HasSubstr(server::serverFile(folder).string() + " is in use by another process"));
+            EXPECT_THAT(e.what(),
+                        HasSubstr(server::serverFile(folder).string() + " is in use by another process"));
             EXPECT_THAT(e.what(), HasSubstr("The server was left as it was."));
         }
         EXPECT_EQ(clerk.query("SELECT VarianceThreshold FROM Setting").value(0, 0).toString(), "1.0000");
@@ -228,7 +229,8 @@ TEST(Init, AFileSizeLimitIsReportedLikeAFullDisk) {
     close(err[1]);
     std::string said;
     char buffer[512];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
     close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -57,7 +57,8 @@ std::string asAnotherUser(const std::function<std::string()>& look) {
     if (pid == 0) {
         close(report[0]);
         std::string seen;
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) seen = "cannot drop the right to write; ";
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            seen = "cannot drop the right to write; ";
         try {
             seen += look();
         } catch (const std::exception& e) {
@@ -108,7 +109,8 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
              for (DatabaseId id : server::kAllDatabases) writeFile(server::formerFileOf(f, id), "");
          },
          "former layout", false, false},
-        {"an empty file", [](const auto& f) { writeFile(server::serverFile(f), ""); }, "is empty", true, true},
+        {"an empty file", [](const auto& f) { writeFile(server::serverFile(f), ""); }, "is empty", true,
+         true},
         {"another program's database", [&](const auto& f) { sqliteFile(f, "CREATE TABLE notes (x)"); },
          "another program's database", true, false},
         {"not a database", [](const auto& f) { writeFile(server::serverFile(f), std::string(8192, 'x')); },
@@ -167,7 +169,8 @@ TEST(Opening, WaitsOutALockAndCallsABusyServerBusy) {
     } catch (const server::NoServer& e) {
         ADD_FAILURE() << "a busy server called no server: " << e.what();
     } catch (const db::Error& e) {
-        EXPECT_THAT(e.what(), HasSubstr(file.string() + " is in use: another process kept it locked for the "));
+        EXPECT_THAT(e.what(),
+                    HasSubstr(file.string() + " is in use: another process kept it locked for the "));
         EXPECT_THAT(e.what(), HasSubstr(" seconds this one waited"));
         EXPECT_THAT(e.what(), testing::Not(HasSubstr("init")));
     }
@@ -186,7 +189,7 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
     struct Case {
         const char* label;
         std::function<std::string(const std::filesystem::path&)> make;  // returns the file named
-        std::string says;                                                // after the file's name
+        std::string says;                                               // after the file's name
         bool asAnotherUser = false;
         std::string also = "";
     };
@@ -222,8 +225,9 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
          [&](const auto& f) {
              server::createDatabases(f);
              db::sqlite::Connection::open(file(f), false)
-                 .exec("PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' "
-                       "WHERE name = 'PJTRAN'");
+                 .exec(
+                     "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' "
+                     "WHERE name = 'PJTRAN'");
              return file(f);
          },
          " is damaged (malformed database schema (PJTRAN)", false, "); restore it from a backup."},
@@ -233,14 +237,13 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
              chmod(file(f).c_str(), geteuid() == 0 ? 0600 : 0200);
              return file(f);
          },
-         " cannot be read: this user may not read it (permission denied).",
-         true},
+         " cannot be read: this user may not read it (permission denied).", true},
     };
     for (const Case& c : cases) {
         TempFolder folder = TempFolder::reachableByAll();
         const std::string named = c.make(folder.path());
-        const std::string why = c.asAnotherUser ? asAnotherUser([&] { return refusal(folder.path()); })
-                                                : refusal(folder.path());
+        const std::string why =
+            c.asAnotherUser ? asAnotherUser([&] { return refusal(folder.path()); }) : refusal(folder.path());
         EXPECT_THAT(why, HasSubstr(named + c.says)) << c.label;
         EXPECT_THAT(why, HasSubstr(c.also)) << c.label;
         EXPECT_THAT(why, testing::Not(HasSubstr("init"))) << c.label;
@@ -320,8 +323,9 @@ TEST(Opening, AServerTheUserMayNotWriteOpensForReadingAndRefusesWritesClearly) {
         c.restrict(folder.path());
         const std::string seen = asAnotherUser([&] {
             server::EmbeddedSession utility(folder.path(), DatabaseId::Utility);
-            std::string got = "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() +
-                              ", block " + utility.query("SPBV_GroupStampBlock").value(0, 0).toString() + "; ";
+            std::string got =
+                "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() +
+                ", block " + utility.query("SPBV_GroupStampBlock").value(0, 0).toString() + "; ";
             for (const char* write : {"UPDATE Setting SET GLJQuickFilter = 1", "SPBV_SetGLJQuickFilter 1"}) {
                 try {
                     utility.execute(write);
@@ -337,9 +341,11 @@ TEST(Opening, AServerTheUserMayNotWriteOpensForReadingAndRefusesWritesClearly) {
         const std::string clear = "the embedded server in " + folder.path().string() +
                                   " is open for reading only, as this user may not write " + because +
                                   "; nothing was changed";
-        EXPECT_THAT(seen, HasSubstr("read 0, block 0; attempt to write a readonly database: " + clear)) << c.label;
-        EXPECT_THAT(seen, HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " +
-                                    clear))
+        EXPECT_THAT(seen, HasSubstr("read 0, block 0; attempt to write a readonly database: " + clear))
+            << c.label;
+        EXPECT_THAT(
+            seen,
+            HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " + clear))
             << c.label;
         EXPECT_THAT(seen, testing::Not(HasSubstr("wrote"))) << c.label;
         chmod(server::serverFile(folder.path()).c_str(), 0644);

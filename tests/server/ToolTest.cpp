@@ -108,10 +108,12 @@ TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
 TEST_F(ServerFixture, TheToolRunsExactlyOneStatementAndNothingThatChangesTheFilesNature) {
     groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "12.50", ""}}, "12.50");
     const std::string more = "holds more than one statement";
-    const std::string transaction = "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused";
+    const std::string transaction =
+        "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused";
     const ToolCase cases[] = {
-        {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5; UPDATE Setting SET VarianceThreshold = 'abc'", 1,
-         "", more},
+        {"VESK_UTIL",
+         "UPDATE Setting SET VarianceThreshold = 5; UPDATE Setting SET VarianceThreshold = 'abc'", 1, "",
+         more},
         {"VESK_UTIL", "SELECT 1 AS a; DELETE FROM ServerSetting", 1, "", more},
         {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5; -- a note\n SELECT 1", 1, "", more},
         {"VESK_UTIL", "BEGIN; UPDATE Setting SET VarianceThreshold = 5", 1, "", transaction},
@@ -120,7 +122,8 @@ TEST_F(ServerFixture, TheToolRunsExactlyOneStatementAndNothingThatChangesTheFile
         {"VESK_UTIL", "SAVEPOINT s", 1, "", transaction},
         {"VESK_UTIL", "PRAGMA journal_mode=DELETE", 1, "", "PRAGMA journal_mode with a value is refused"},
         {"VESK_UTIL", "PRAGMA user_version=0", 1, "", "PRAGMA user_version with a value is refused"},
-        {"VESK_UTIL", "PRAGMA main.APPLICATION_ID = 7", 1, "", "PRAGMA APPLICATION_ID with a value is refused"},
+        {"VESK_UTIL", "PRAGMA main.APPLICATION_ID = 7", 1, "",
+         "PRAGMA APPLICATION_ID with a value is refused"},
         {"VESK_UTIL", "PRAGMA writable_schema=ON", 1, "", "PRAGMA writable_schema with a value is refused"},
         {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5;", 0, "1 row changed\n", ""},
         {"VESK_UTIL", "PRAGMA journal_mode", 0, "journal_mode\nwal\n", ""},
@@ -162,12 +165,13 @@ TEST(Tool, StatusSaysWhatAFolderHoldsAndWhetherCreatingItAgainLosesNothing) {
         {"an unfinished server", [&](const auto& f) { server::createServerFile(server(f), true); }, 3,
          " is unfinished"},
         {"another program's database",
-         [&](const auto& f) { db::sqlite::Connection::open(server(f), true).exec("CREATE TABLE notes (x)"); }, 1,
-         " is not an embedded Bovanel server but another program's database"},
+         [&](const auto& f) { db::sqlite::Connection::open(server(f), true).exec("CREATE TABLE notes (x)"); },
+         1, " is not an embedded Bovanel server but another program's database"},
         {"another version",
          [&](const auto& f) { server::createServerFile(server(f), true).exec("PRAGMA user_version=9"); }, 1,
          " was made by another version of Bovanel"},
-        {"a directory in the file's place", [&](const auto& f) { std::filesystem::create_directory(server(f)); }, 1,
+        {"a directory in the file's place",
+         [&](const auto& f) { std::filesystem::create_directory(server(f)); }, 1,
          " is a directory, not a file"},
         {"the former layout",
          [](const auto& f) { std::ofstream(server::formerFileOf(f, server::DatabaseId::Utility)) << "x"; }, 1,
@@ -179,15 +183,15 @@ TEST(Tool, StatusSaysWhatAFolderHoldsAndWhetherCreatingItAgainLosesNothing) {
         std::filesystem::create_directory(folder);
         c.make(folder);
         const std::string dumped = std::filesystem::exists(server(folder)) &&
-                                           std::filesystem::is_regular_file(server(folder)) &&
-                                           c.exitCode == 0
+                                           std::filesystem::is_regular_file(server(folder)) && c.exitCode == 0
                                        ? dumpServer(folder)
                                        : "";
         const ToolRun r = runTool({"status", folder.string()}, scratch.path());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.label << ": " << r.out << r.err;
         EXPECT_NE((c.exitCode == 1 ? r.err : r.out).find(c.says), std::string::npos)
             << c.label << ": " << r.out << r.err;
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n') + std::count(r.err.begin(), r.err.end(), '\n'), 1)
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n') + std::count(r.err.begin(), r.err.end(), '\n'),
+                  1)
             << c.label;
         if (!dumped.empty()) {
             EXPECT_EQ(dumpServer(folder), dumped) << c.label;

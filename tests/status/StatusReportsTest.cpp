@@ -183,11 +183,12 @@ TEST_F(StatusReports, AReportWhoseObjectTheServerLacksSaysSoAndTheOthersStillPri
         QTest::keyClicks(window->BatchListDrop->editor(), c.batch);
         dialogs.boxes.clear();
         EXPECT_FALSE(print(c.item));
-        expectBoxes({{std::string("The server has no ") + c.object +
-                          ", which Bovanel adds to the server's own objects: an administrator creates it with "
-                          "the script " +
-                          script + "." + c.job,
-                      ""}});
+        expectBoxes(
+            {{std::string("The server has no ") + c.object +
+                  ", which Bovanel adds to the server's own objects: an administrator creates it with "
+                  "the script " +
+                  script + "." + c.job,
+              ""}});
         dialogs.boxes.clear();
         EXPECT_TRUE(print(c.another));
         window->GetSQLStatus();

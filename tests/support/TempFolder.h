@@ -22,7 +22,8 @@ public:
     // One that every user can reach, for a test that switches to another user: the test's home
     // may lie in a clone under a folder that only its owner may enter.
     static TempFolder reachableByAll() {
-        for (const std::filesystem::path& base : {std::filesystem::temp_directory_path(), std::filesystem::path("/tmp")})
+        for (const std::filesystem::path& base :
+             {std::filesystem::temp_directory_path(), std::filesystem::path("/tmp")})
             if (everyoneMayEnter(base)) return TempFolder(base, 0755);
         return TempFolder(std::filesystem::path("/tmp"), 0755);
     }

@@ -32,7 +32,8 @@ void readOpenItems(ProcedureContext& c, bool renewHints) {
         "INSERT INTO temp.OpenItem SELECT t.rowid, i.RecordID, i.fiscalno, i.system_cd, "
         "i.batch_id, i.detail_num, t.amount, t.User1 " +
         items;
-    const std::string read = insert + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
+    const std::string read =
+        insert + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
     c.run("DELETE FROM temp.OpenItem");
     if (c.run(read) == countOf(c, "SELECT COUNT(*) " + items + open)) return;
     c.run("DELETE FROM temp.OpenItem");
