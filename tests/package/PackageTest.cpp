@@ -74,7 +74,8 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
         "usr/bin/bovanel -> ../lib/bovanel/bovanel", "usr/bin/bovanel-db -> ../lib/bovanel/bovanel-db",
         "usr/lib/bovanel/bovanel (program)",         "usr/lib/bovanel/bovanel-db (program)",
         "usr/lib/bovanel/bovanel-desktop (program)", "usr/lib/bovanel/register-sql-server-driver (program)",
-        "usr/share/applications/bovanel.desktop",    "usr/share/icons/hicolor/256x256/apps/bovanel.png"};
+        "usr/share/applications/bovanel.desktop",    "usr/share/icons/hicolor/256x256/apps/bovanel.png",
+        "usr/share/bovanel/bovanel-objects.sql"};
     // The report files stand beside the executable, where the reports look for them.
     const QDir reports(qEnvironmentVariable("BOVANEL_SOURCE_DIR") + "/reports");
     for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files))

@@ -194,6 +194,13 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
         std::string also = "";
     };
     const auto file = [](const std::filesystem::path& f) { return server::serverFile(f).string(); };
+    const auto besideADirectory = [&](const char* suffix) {
+        return [=](const std::filesystem::path& f) {
+            server::createDatabases(f);
+            std::filesystem::create_directory(file(f) + suffix);
+            return file(f) + suffix;
+        };
+    };
     const Case cases[] = {
         {"the file a directory",
          [&](const auto& f) {
@@ -207,19 +214,9 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
              return file(f);
          },
          " is a FIFO, not a file"},
-        {"the log's shared memory a directory",
-         [&](const auto& f) {
-             server::createDatabases(f);
-             std::filesystem::create_directory(file(f) + "-shm");
-             return file(f) + "-shm";
-         },
+        {"the log's shared memory a directory", besideADirectory("-shm"),
          " is a directory, not a file: the server keeps its log's shared memory there"},
-        {"the log a directory",
-         [&](const auto& f) {
-             server::createDatabases(f);
-             std::filesystem::create_directory(file(f) + "-wal");
-             return file(f) + "-wal";
-         },
+        {"the log a directory", besideADirectory("-wal"),
          " is a directory, not a file: the server keeps its log there"},
         {"a damaged schema",
          [&](const auto& f) {

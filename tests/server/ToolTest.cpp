@@ -51,6 +51,9 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
              {"202401", "AP", "1", 2, "24-101", "10001", "INV-1", "7.50", Value()}},
             "20.00");
     const std::string wide(31, 'W');
+    const std::string more = "holds more than one statement";
+    const std::string transaction =
+        "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused";
     const ToolCase cases[] = {
         {"VESK_UTIL", "SPBV_GroupStampBlock", 0, "BlockedTransactions\n0\n", ""},
         {"VESK_UTIL", "VESK_UTIL.dbo.SPBV_GroupStamp 0,'202401';", 0, "2 rows changed\n", ""},
@@ -70,47 +73,8 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
          "argument 2 holds at most 30 characters"},
         {"VESK_UTIL", "SPBV_SetInvoiceMapping 1,'INV-\xC3'", 1, "", "argument 2 is not valid UTF-8 text"},
         {"VESK_UTIL", "UPDATE APDist SET Invoice = '\xFF'", 1, "", "not valid UTF-8"},
-    };
-    for (const ToolCase& c : cases) {
-        const std::string before = everything();
-        const ToolRun r = runTool({"query", folder.path().string(), c.database, c.statement}, folder.path());
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.statement << ": " << r.err;
-        if (c.exitCode == 0) {
-            EXPECT_EQ(r.out, c.out) << c.statement;
-        } else {
-            EXPECT_EQ(r.out, "") << c.statement;
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.statement << ": " << r.err;
-            EXPECT_EQ(everything(), before) << c.statement;
-        }
-    }
-}
-
-TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
-    const std::string hostile(130'000, 'x');
-    for (const std::string& statement :
-         {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile,
-          "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile,
-          "SPBV_AutoBatchDetailReport 0,'" + hostile + "'"}) {
-        const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL", statement}, folder.path());
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find(std::string(40, 'x')), std::string::npos) << r.err.substr(0, 300);
-        EXPECT_EQ(r.err.find(std::string(61, 'x')), std::string::npos) << r.err.substr(0, 300);
-        EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
-    }
-    const ToolRun database = runTool({"query", folder.path().string(), hostile, "SELECT 1"}, folder.path());
-    EXPECT_EQ(database.exitCode, 2);
-    EXPECT_EQ(database.err.find(std::string(61, 'x')), std::string::npos) << database.err.substr(0, 300);
-    EXPECT_LT(database.err.size(), 300u) << database.err.substr(0, 300);
-}
-
-// One statement at a time, in a transaction of its own, and never one that changes what the
-// server's file is: each refused text changes nothing, and the server still opens as it was.
-TEST_F(ServerFixture, TheToolRunsExactlyOneStatementAndNothingThatChangesTheFilesNature) {
-    groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "12.50", ""}}, "12.50");
-    const std::string more = "holds more than one statement";
-    const std::string transaction =
-        "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused";
-    const ToolCase cases[] = {
+        // One statement at a time, in a transaction of its own, and nothing that changes what the
+        // server's file is.
         {"VESK_UTIL",
          "UPDATE Setting SET VarianceThreshold = 5; UPDATE Setting SET VarianceThreshold = 'abc'", 1, "",
          more},
@@ -134,15 +98,32 @@ TEST_F(ServerFixture, TheToolRunsExactlyOneStatementAndNothingThatChangesTheFile
         EXPECT_EQ(r.exitCode, c.exitCode) << c.statement << ": " << r.err;
         if (c.exitCode == 0) {
             EXPECT_EQ(r.out, c.out) << c.statement;
-            continue;
+        } else {
+            EXPECT_EQ(r.out, "") << c.statement;
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.statement << ": " << r.err;
+            EXPECT_EQ(everything(), before) << c.statement;
         }
-        EXPECT_EQ(r.out, "") << c.statement;
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.statement << ": " << r.err;
-        EXPECT_EQ(everything(), before) << c.statement;
     }
     EXPECT_EQ(value(utility(), "SELECT VarianceThreshold FROM Setting"), "5.0000");
-    const ToolRun status = runTool({"status", folder.path().string()}, folder.path());
-    EXPECT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(runTool({"status", folder.path().string()}, folder.path()).exitCode, 0);
+}
+
+TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
+    const std::string hostile(130'000, 'x');
+    for (const std::string& statement :
+         {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile,
+          "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile,
+          "SPBV_AutoBatchDetailReport 0,'" + hostile + "'"}) {
+        const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL", statement}, folder.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(std::string(40, 'x')), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_EQ(r.err.find(std::string(61, 'x')), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+    }
+    const ToolRun database = runTool({"query", folder.path().string(), hostile, "SELECT 1"}, folder.path());
+    EXPECT_EQ(database.exitCode, 2);
+    EXPECT_EQ(database.err.find(std::string(61, 'x')), std::string::npos) << database.err.substr(0, 300);
+    EXPECT_LT(database.err.size(), 300u) << database.err.substr(0, 300);
 }
 
 // status says what a folder holds without changing it, and whether creating the server there
