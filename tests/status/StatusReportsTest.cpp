@@ -1,8 +1,10 @@
 #include "StatusFixture.h"
 
+#include "support/UtilitySchemaDriver.h"
 #include "support/WhenShown.h"
 #include "support/WindowSystem.h"
 #include "ui/PrintPreview.h"
+#include "ui/ServerObjects.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -145,6 +147,49 @@ TEST_F(StatusReports, AFaultyReportFileGivesTheBoxOfItsMethod) {
     for (const ScriptedDialogs::Box& box : dialogs.boxes) EXPECT_FALSE(box.prompt.contains("s3cret"));
     EXPECT_TRUE(sentOnDatabase().empty());
     EXPECT_FALSE(dialogs.busy);
+}
+
+// A server without an object a report reads (one Bovanel adds) gives that report's box, naming the
+// object and its script; the other reports and the window go on working.
+TEST_F(StatusReports, AReportWhoseObjectTheServerLacksSaysSoAndTheOthersStillPrint) {
+    struct Case {
+        const char* object;
+        bool view;
+        int item;
+        const char* batch;
+        const char* job;
+        int another;  // a report that still prints
+    };
+    const Case cases[] = {
+        {"SPBV_APDistReport", false, 1, "", " Error While Attempting a Print Job", 7},
+        {"SPBV_AutoBatchDetailReport", false, 6, "000101", " Error While Attempting a Print Job", 0},
+        {"VW_VarianceExceededReport", true, 7, "", " Error While Attempting a Variance Report Print Job", 4},
+    };
+    const std::string script = ui::serverObjectsScript().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        UtilitySchemaDriver lacking(folder.path());
+        if (c.view)
+            lacking.removeView(c.object);
+        else
+            lacking.removeProcedure(c.object);
+        recordUtilityCalls(lacking);
+        window->BatchListDrop->editor()->clear();
+        QTest::keyClicks(window->BatchListDrop->editor(), c.batch);
+        dialogs.boxes.clear();
+        EXPECT_FALSE(print(c.item));
+        expectBoxes(
+            {{std::string("The server has no ") + c.object +
+                  ", which Bovanel adds to the server's own objects: an administrator creates it with "
+                  "the script " +
+                  script + "." + c.job,
+              ""}});
+        dialogs.boxes.clear();
+        EXPECT_TRUE(print(c.another));
+        window->GetSQLStatus();
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_FALSE(dialogs.busy);
+    }
 }
 
 // The second report starts from a reset control: the batch of the first does not follow it.

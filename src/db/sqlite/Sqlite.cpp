@@ -3,16 +3,58 @@
 #include "db/Error.h"
 #include "db/Names.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace db::sqlite {
 namespace {
 
+// Set when a write passed the process's file-size limit (SIGXFSZ), until the failure is reported.
+volatile std::sig_atomic_t fileSizeLimitPassed = 0;
+
+extern "C" void noteFileSizeLimit(int) {
+    fileSizeLimitPassed = 1;
+}
+
+// The engine's text, with the system's reason when a file could not be opened, read or written.
+// A write past the process's file-size limit fails as a full disk does: there is no room for it.
+Error errorOf(sqlite3* db, int code, std::string text) {
+    const int primary = code & 0xFF;
+    const int system = sqlite3_system_errno(db);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && (system == EFBIG || fileSizeLimitPassed)) {
+        fileSizeLimitPassed = 0;
+        return Error("the file has reached the largest size this process may write (the file-size limit)", {},
+                     SQLITE_FULL);
+    }
+    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+        text += " (" + std::string(std::strerror(system)) + ")";
+    return Error(text, {}, code);
+}
+
 [[noreturn]] void failWith(sqlite3* db) {
-    throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
+    throw errorOf(db, sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+// By default the kernel kills a process whose write passes its file-size limit, without a word;
+// caught, the write fails (EFBIG) and the failure is reported like a full disk.
+void reportFileSizeLimitAsFailure() {
+#ifdef SIGXFSZ
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+        struct sigaction note {};
+        note.sa_handler = noteFileSizeLimit;
+        sigemptyset(&note.sa_mask);
+        sigaction(SIGXFSZ, &note, nullptr);
+    });
+#endif
 }
 
 void check(sqlite3* db, int rc) {
@@ -182,9 +224,10 @@ Connection Connection::open(const std::string& path, bool create) {
     return openWithFlags(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-Connection Connection::openWithFlags(const std::string& path, int flags) {
+Connection Connection::openWithFlags(const std::string& path, int flags, const char* vfs) {
+    reportFileSizeLimitAsFailure();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, vfs);
     Connection c;
     c.db_.reset(raw);
     if (rc != SQLITE_OK) {
@@ -208,9 +251,9 @@ void Connection::exec(std::string_view sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(get(), text.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        const std::string m = message ? message : sqlite3_errstr(rc);
+        std::string m = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        throw Error(m, {}, rc);
+        throw errorOf(get(), sqlite3_extended_errcode(get()), std::move(m));
     }
 }
 
@@ -222,8 +265,8 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return Statement(raw);
 }
 
-Transaction::Transaction(Connection& c) : c_(c) {
-    c_.exec("BEGIN IMMEDIATE");
+Transaction::Transaction(Connection& c, Kind kind) : c_(c) {
+    c_.exec(kind == Writes ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction() {

@@ -13,7 +13,8 @@
 #include <vector>
 
 // Thin ownership of SQLite handles for the embedded server. Failures are db::Error with the
-// engine's message text.
+// engine's message text (and the system's reason for a failing file) and SQLite's extended
+// result code as the native code.
 namespace db::sqlite {
 
 struct CloseDb {
@@ -55,8 +56,9 @@ class Connection {
 public:
     // Opens an existing file read-write, or creates it when create is set.
     static Connection open(const std::string& path, bool create);
-    // SQLITE_OPEN_* flags; with SQLITE_OPEN_URI the path may be a file: URI.
-    static Connection openWithFlags(const std::string& path, int flags);
+    // SQLITE_OPEN_* flags; with SQLITE_OPEN_URI the path may be a file: URI. vfs: SQLite's name of
+    // the file access to use, its default when null.
+    static Connection openWithFlags(const std::string& path, int flags, const char* vfs = nullptr);
 
     sqlite3* get() const { return db_.get(); }
 
@@ -69,11 +71,13 @@ private:
     std::unique_ptr<sqlite3, CloseDb> db_;
 };
 
-// Rolls back in its destructor unless committed. IMMEDIATE takes the write lock at once, so two
-// writers queue up instead of deadlocking on the upgrade.
+// Rolls back in its destructor unless committed. A writer's takes the write lock at once
+// (IMMEDIATE), so two writers queue up instead of deadlocking on the upgrade; a reader's holds one
+// snapshot from its first read to its end.
 class Transaction {
 public:
-    explicit Transaction(Connection& c);
+    enum Kind { Writes, Reads };
+    explicit Transaction(Connection& c, Kind kind = Writes);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
