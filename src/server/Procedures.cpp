@@ -7,20 +7,43 @@
 namespace server {
 
 long long ProcedureContext::run(std::string_view sql, const std::vector<db::Value>& params) {
-    connection_.prepare(sql).run(params);
+    statements_.get(sql).run(params);
     return connection_.changes();
 }
 
 db::RecordSet ProcedureContext::query(std::string_view sql, const std::vector<db::Value>& params) {
-    db::sqlite::Statement s = connection_.prepare(sql);
-    s.bindAll(params);
-    return db::sqlite::readRecordSet(s);
+    db::sqlite::Statement& s = statements_.get(sql);
+    try {
+        s.bindAll(params);
+        db::RecordSet rows = db::sqlite::readRecordSet(s);
+        s.reset();
+        return rows;
+    } catch (...) {
+        s.reset();
+        throw;
+    }
 }
 
 db::Value ProcedureContext::scalar(std::string_view sql, const std::vector<db::Value>& params) {
     const db::RecordSet rs = query(sql, params);
     if (rs.rowCount() == 0 || rs.fieldCount() == 0) return {};
     return rs.value(0, 0);
+}
+
+bool ProcedureContext::atEnd(const std::string& name, std::function<void(ProcedureContext&)> work) {
+    for (const auto& waiting : atEnd_)
+        if (waiting.first == name) return false;
+    atEnd_.emplace_back(name, std::move(work));
+    return true;
+}
+
+void ProcedureContext::finish() {
+    // Work may add work of its own.
+    for (std::size_t i = 0; i < atEnd_.size(); ++i) {
+        const auto work = atEnd_[i].second;
+        work(*this);
+    }
+    atEnd_.clear();
 }
 
 void ProcedureContext::fail(const std::string& why) const {

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "db/Names.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -222,16 +223,30 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return Statement(raw);
 }
 
-Transaction::Transaction(Connection& c) : c_(c) {
-    c_.exec("BEGIN IMMEDIATE");
+Statement& StatementCache::get(std::string_view sql) {
+    auto hit = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == sql; });
+    if (hit == kept_.end()) {
+        Statement s = connection_.prepare(sql);
+        if (kept_.size() >= capacity_) kept_.pop_back();
+        kept_.emplace_front(std::string(sql), std::move(s));
+    } else if (hit != kept_.begin()) {
+        kept_.splice(kept_.begin(), kept_, hit);
+    }
+    Statement& s = kept_.front().second;
+    s.reset();
+    return s;
+}
+
+Transaction::Transaction(sqlite3* connection) : c_(connection) {
+    check(c_, sqlite3_exec(c_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
 }
 
 Transaction::~Transaction() {
-    if (open_) sqlite3_exec(c_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (open_) sqlite3_exec(c_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    c_.exec("COMMIT");
+    check(c_, sqlite3_exec(c_, "COMMIT", nullptr, nullptr, nullptr));
     open_ = false;
 }
 

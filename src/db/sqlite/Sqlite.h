@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,18 +70,36 @@ private:
     std::unique_ptr<sqlite3, CloseDb> db_;
 };
 
+// Statements kept prepared for reuse by their text, the most recently used first; beyond
+// `capacity` the least recently used is finalized. A statement handed out is reset and unbound.
+class StatementCache {
+public:
+    StatementCache(Connection& connection, std::size_t capacity) : connection_(connection), capacity_(capacity) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Prepares the text (one statement) at its first use; throws as Connection::prepare.
+    Statement& get(std::string_view sql);
+
+private:
+    Connection& connection_;
+    std::size_t capacity_;
+    std::list<std::pair<std::string, Statement>> kept_;
+};
+
 // Rolls back in its destructor unless committed. IMMEDIATE takes the write lock at once, so two
 // writers queue up instead of deadlocking on the upgrade.
 class Transaction {
 public:
-    explicit Transaction(Connection& c);
+    explicit Transaction(sqlite3* connection);
+    explicit Transaction(Connection& c) : Transaction(c.get()) {}
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
 private:
-    Connection& c_;
+    sqlite3* c_;
     bool open_ = true;
 };
 

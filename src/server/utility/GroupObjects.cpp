@@ -1,5 +1,8 @@
 #include "server/utility/Utility.h"
 
+#include <charconv>
+#include <optional>
+
 namespace server::utility {
 namespace {
 
@@ -56,17 +59,61 @@ void requireOpenGroup(ProcedureContext& c, const Value& id) {
         c.fail("no open stamping group " + std::to_string(id.integer()));
 }
 
-// Hides (2) or brings back (1) the item of the group that the locator names.
+// The key that a locator names, read back from its parts, or nothing when it has no such form;
+// either way the locator itself decides which item it names.
+struct LocatorKey {
+    db::Value fiscalno, systemCd, batchId, detailNum;
+};
+std::optional<LocatorKey> keyOf(const std::string& locator) {
+    const auto first = locator.find('|');
+    const auto second = first == std::string::npos ? first : locator.find('|', first + 1);
+    const auto last = locator.rfind('|');
+    if (second == std::string::npos || last <= second) return std::nullopt;
+    const std::string number = locator.substr(last + 1);
+    std::int64_t detail = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), detail);
+    if (error != std::errc() || end != number.data() + number.size() || number.empty()) return std::nullopt;
+    return LocatorKey{locator.substr(0, first), locator.substr(first + 1, second - first - 1),
+                      locator.substr(second + 1, last - second - 1), detail};
+}
+
+// The groups whose items changed are settled once, after the last call of a batch.
+void settleLater(ProcedureContext& c, const Value& id) {
+    if (c.atEnd("settle groups", [](ProcedureContext& end) {
+            settleGroups(end, "SELECT RecordID FROM temp.Unsettled");
+            end.run("DELETE FROM temp.Unsettled");
+        }))
+        c.run("CREATE TEMP TABLE IF NOT EXISTS Unsettled (RecordID INTEGER PRIMARY KEY)");
+    c.run("INSERT OR IGNORE INTO temp.Unsettled (RecordID) VALUES (?1)", {id});
+}
+
+// Hides (2) or brings back (1) the item of the group that the locator names. Most calls change an
+// item of an open group that no batch holds: one statement finds it by its key and changes it.
+// Otherwise the checks say why nothing changed, or the item is found by its locator.
 void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
+    const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
+    if (const auto key = keyOf(locator.text())) {
+        const long long changed = c.run(
+            "UPDATE GroupItem SET Hidden = ?3 WHERE fiscalno = ?4 AND system_cd = ?5 AND batch_id = ?6 AND "
+            "detail_num = ?7 AND Hidden <> ?3 AND " +
+                where +
+                " AND EXISTS (SELECT 1 FROM StampGroup WHERE RecordID = ?1 AND Status = 'O') AND NOT EXISTS "
+                "(SELECT 1 FROM APDist WHERE RecordID = ?1 AND Batch_Id IS NOT NULL)",
+            {id, locator, hidden, key->fiscalno, key->systemCd, key->batchId, key->detailNum});
+        if (changed > 0) {
+            c.reportChanged(changed);
+            settleLater(c, id);
+            return;
+        }
+    }
     requireOpenGroup(c, id);
     requireUnbatched(c, id, hidden ? "hidden" : "brought back");
-    const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
     if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
         c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
                std::to_string(id.integer()));
     c.reportChanged(
         c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
-    settleGroups(c, "SELECT " + std::to_string(id.integer()));
+    settleLater(c, id);
 }
 
 // The items of groups whose record a batch holds stay as the batch was made from them.
@@ -82,7 +129,7 @@ void unhideAll(ProcedureContext& c, const Value& id) {
     requireOpenGroup(c, id);
     requireUnbatched(c, id, "brought back");
     c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id}));
-    settleGroups(c, "SELECT " + std::to_string(id.integer()));
+    settleLater(c, id);
 }
 
 // Links an unlinked AP record with every transaction of its project, Solomon vendor and invoice
