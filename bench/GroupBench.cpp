@@ -1,8 +1,10 @@
 // The group stamping window on a 1,000,000-transaction server: its opening until it has painted
-// its list, beside the window's two statements read through SQLite's C API; and the group stamp
-// and its rollback, beside a direct UPDATE of the same rows in one transaction.
+// its list, beside the window's two statements read through SQLite's C API; and the group stamp,
+// beside the same UPDATE with each row's previous stamp logged for a rollback, in one
+// transaction, and its rollback beside the UPDATE that puts the stamps back.
 #include "Bench.h"
 #include "RawSqlite.h"
+#include "StampFloor.h"
 
 #include "common/Common.h"
 #include "db/sqlite/Sqlite.h"
@@ -83,30 +85,18 @@ void windowOpening(bench::Context& context) {
 }
 
 // The rows a stamping of mode 0 takes, in rowid order, with their stamps before it.
-struct Ready {
-    std::int64_t rowid;
-    db::Value previous;
-};
-
-std::vector<Ready> readyRows(server::EmbeddedSession& utility) {
-    const db::RecordSet rs = utility.query(R"(SELECT t.rowid, t.User1
+std::vector<bench::StampedRow> readyRows(server::EmbeddedSession& utility) {
+    const db::RecordSet rs = utility.query(R"(SELECT t.rowid, t.fiscalno, t.system_cd, t.batch_id, t.detail_num,
+       i.RecordID, t.User1
   FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0
   JOIN ARVELINE.PJTRAN t ON t.fiscalno = i.fiscalno AND t.system_cd = i.system_cd AND t.batch_id = i.batch_id
                         AND t.detail_num = i.detail_num
  WHERE g.Status = 'O' AND length(trim(IFNULL(t.User1, ''))) = 0 ORDER BY t.rowid)");
-    std::vector<Ready> out;
-    for (std::size_t r = 0; r < rs.rowCount(); ++r) out.push_back({rs.integer(r, 0), rs.value(r, 1)});
+    std::vector<bench::StampedRow> out;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r)
+        out.push_back({rs.integer(r, 0), std::string(rs.text(r, 1)), std::string(rs.text(r, 2)),
+                       std::string(rs.text(r, 3)), rs.integer(r, 4), rs.integer(r, 5), rs.value(r, 6)});
     return out;
-}
-
-void directUpdate(db::sqlite::Connection& ledger, const std::vector<Ready>& rows, const db::Value* period) {
-    db::sqlite::Transaction tx(ledger);
-    db::sqlite::Statement update = ledger.prepare("UPDATE PJTRAN SET User1 = ?2 WHERE rowid = ?1");
-    for (const Ready& r : rows) {
-        update.bind(1, r.rowid).bind(2, period ? *period : r.previous).step();
-        update.reset();
-    }
-    tx.commit();
 }
 
 // On a copy of the demo server, whose groups over the threshold a clerk has hidden.
@@ -122,16 +112,17 @@ void stampAndRollback(bench::Context& context) {
         for (char c : std::string(over.text(r, 1))) locator += c == '\'' ? "''" : std::string(1, c);
         utility.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
     }
-    const std::vector<Ready> rows = readyRows(utility);
+    const std::vector<bench::StampedRow> rows = readyRows(utility);
     db::sqlite::Connection ledger = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
     ledger.exec(server::kConnectionSettings);
+    bench::StampFloor floor(ledger);
     const db::Value period = "202512";
     std::vector<double> stamp, stampFloor, rollback, rollbackFloor;
     for (int round = 0; round < 7; ++round) {
         stamp.push_back(bench::medianMs(1, [&] { utility.execute("SPBV_GroupStamp 0,'202512'"); }));
         rollback.push_back(bench::medianMs(1, [&] { utility.execute("SPBV_GroupStamp 2"); }));
-        stampFloor.push_back(bench::medianMs(1, [&] { directUpdate(ledger, rows, &period); }));
-        rollbackFloor.push_back(bench::medianMs(1, [&] { directUpdate(ledger, rows, nullptr); }));
+        stampFloor.push_back(bench::medianMs(1, [&] { floor.stamp(rows, period); }));
+        rollbackFloor.push_back(bench::medianMs(1, [&] { floor.restore(rows); }));
     }
     const std::string count = std::to_string(rows.size()) + " transactions of the 1,000,000 server";
     bench::report({"group stamp, " + count, median(stamp), median(stampFloor), "ms"});

@@ -4,6 +4,8 @@
 #include "db/Names.h"
 #include "server/ClientText.h"
 
+#include <algorithm>
+
 namespace server {
 
 long long ProcedureContext::run(std::string_view sql, const std::vector<db::Value>& params) {
@@ -30,20 +32,16 @@ db::Value ProcedureContext::scalar(std::string_view sql, const std::vector<db::V
     return rs.value(0, 0);
 }
 
-bool ProcedureContext::atEnd(const std::string& name, std::function<void(ProcedureContext&)> work) {
-    for (const auto& waiting : atEnd_)
-        if (waiting.first == name) return false;
-    atEnd_.emplace_back(name, std::move(work));
-    return true;
+void ProcedureContext::atEnd(const std::string& name, std::int64_t id, const EndWork& work) {
+    auto waiting = std::find_if(atEnd_.begin(), atEnd_.end(), [&](const Waiting& w) { return w.name == name; });
+    if (waiting == atEnd_.end()) waiting = atEnd_.insert(atEnd_.end(), {name, work, {}});
+    waiting->ids.insert(id);
 }
 
 void ProcedureContext::finish() {
-    // Work may add work of its own.
-    for (std::size_t i = 0; i < atEnd_.size(); ++i) {
-        const auto work = atEnd_[i].second;
-        work(*this);
-    }
-    atEnd_.clear();
+    std::vector<Waiting> waiting;
+    waiting.swap(atEnd_);
+    for (const Waiting& w : waiting) w.work(*this, std::vector<std::int64_t>(w.ids.begin(), w.ids.end()));
 }
 
 void ProcedureContext::fail(const std::string& why) const {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,13 @@ public:
     long long changed() const { return changed_; }
     void forgetChanged() { changed_ = -1; }
 
-    // Work that the calls need done once after them, such as settling the groups they touched:
-    // it runs at the end of the call, or of the batch of calls, inside its transaction. Work of a
-    // name already waiting is not added again; returns whether it was added.
-    bool atEnd(const std::string& name, std::function<void(ProcedureContext&)> work);
-    // Runs the waiting work, in the order it was added.
+    // Work that the calls need done once after them, for all the records they named: settling
+    // the groups whose items they changed, say. It runs at the end of the call, or of the batch
+    // of calls, inside its transaction, with the ids collected under its name (each once, in
+    // order).
+    using EndWork = std::function<void(ProcedureContext&, const std::vector<std::int64_t>& ids)>;
+    void atEnd(const std::string& name, std::int64_t id, const EndWork& work);
+    // Runs the waiting work, in the order it was first asked for.
     void finish();
 
     db::sqlite::Connection& connection() { return connection_; }
@@ -54,7 +57,12 @@ private:
     db::sqlite::StatementCache& statements_;
     std::string procedure_;
     long long changed_ = -1;
-    std::vector<std::pair<std::string, std::function<void(ProcedureContext&)>>> atEnd_;
+    struct Waiting {
+        std::string name;
+        EndWork work;
+        std::set<std::int64_t> ids;
+    };
+    std::vector<Waiting> atEnd_;
 };
 
 struct Procedure {

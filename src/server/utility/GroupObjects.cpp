@@ -79,12 +79,14 @@ std::optional<LocatorKey> keyOf(const std::string& locator) {
 
 // The groups whose items changed are settled once, after the last call of a batch.
 void settleLater(ProcedureContext& c, const Value& id) {
-    if (c.atEnd("settle groups", [](ProcedureContext& end) {
-            settleGroups(end, "SELECT RecordID FROM temp.Unsettled");
-            end.run("DELETE FROM temp.Unsettled");
-        }))
-        c.run("CREATE TEMP TABLE IF NOT EXISTS Unsettled (RecordID INTEGER PRIMARY KEY)");
-    c.run("INSERT OR IGNORE INTO temp.Unsettled (RecordID) VALUES (?1)", {id});
+    c.atEnd("settle groups", id.integer(), [](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
+        std::string list;
+        for (const std::int64_t i : ids) list += (list.empty() ? "" : ",") + std::to_string(i);
+        end.run("CREATE TEMP TABLE IF NOT EXISTS Unsettled (RecordID INTEGER PRIMARY KEY)");
+        end.run("INSERT INTO temp.Unsettled SELECT value FROM json_each(?1)", {"[" + list + "]"});
+        settleGroups(end, "SELECT RecordID FROM temp.Unsettled", Records::Few);
+        end.run("DELETE FROM temp.Unsettled");
+    });
 }
 
 // Hides (2) or brings back (1) the item of the group that the locator names. Most calls change an
