@@ -47,6 +47,14 @@ public:
     virtual RecordSet query(std::string_view sql) = 0;
     // Runs the statement; returns the rows it changed, or -1 when the server does not say.
     virtual long long execute(std::string_view sql) = 0;
+    // Runs a query and leaves its first result with columns to be read a part at a time, the
+    // connection busy with it until the reader has read it to the end or is gone. nullptr when the
+    // statement is not one the backend reads that way (a procedure call, several statements):
+    // the caller then runs it with query().
+    virtual std::unique_ptr<ResultReader> openReader(std::string_view sql) {
+        (void)sql;
+        return nullptr;
+    }
     // Prepares the statement once for many runs. It keeps the connection it was prepared on for
     // as long as it lives, and runs with the query time-out set when it was prepared.
     virtual std::unique_ptr<PreparedStatement> prepare(std::string_view sql) = 0;

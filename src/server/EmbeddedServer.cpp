@@ -65,6 +65,28 @@ private:
     Runs runs_;
 };
 
+// A query's statement and its reader; errors say what the user needs besides the engine's text.
+class EmbeddedReader final : public db::ResultReader {
+public:
+    EmbeddedReader(db::sqlite::Statement statement, const db::sqlite::ComputedType& computed,
+                   EmbeddedSession::Requests requests)
+        : statement_(std::move(statement)), requests_(std::move(requests)), reader_(statement_, computed) {}
+
+    std::vector<db::Field> fields() override { return reader_.fields(); }
+    bool read(db::RecordSetBuilder& into, std::size_t rows) override {
+        try {
+            return reader_.read(into, rows);
+        } catch (const db::Error& e) {
+            throw requests_.explained(e);
+        }
+    }
+
+private:
+    db::sqlite::Statement statement_;
+    EmbeddedSession::Requests requests_;
+    db::sqlite::RowReader reader_;  // last: it reads statement_
+};
+
 class EmbeddedPrepared final : public db::PreparedStatement {
 public:
     EmbeddedPrepared(db::sqlite::Statement statement, EmbeddedSession::Requests requests,
@@ -310,6 +332,23 @@ EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
                 std::max(result.changed, 0LL) + (sqlite3_total_changes64(connection_.get()) - before);
     }
     return result;
+}
+
+std::unique_ptr<db::ResultReader> EmbeddedSession::openReader(std::string_view sql) {
+    return requests_.run(connection_.get(), [&]() -> std::unique_ptr<db::ResultReader> {
+        ensureReady();
+        const std::vector<Token> tokens = readStatement(sql);
+        if (isEmpty(tokens) || parseCall(tokens) || !isUtf8(sql)) return nullptr;
+        std::vector<db::Value> values;
+        const std::string text = translate(tokens, &values);
+        if (!values.empty()) return nullptr;
+        std::string_view rest;
+        db::sqlite::Statement s = connection_.prepare(text, &rest);
+        if (!s || s.columnCount() == 0 || !sqlite3_stmt_readonly(s.get()) || connection_.prepare(rest))
+            return nullptr;
+        requireNoParameter(s);
+        return std::make_unique<EmbeddedReader>(std::move(s), computedTypes(tokens, schema_), requests_);
+    });
 }
 
 void EmbeddedSession::requireNoParameter(const db::sqlite::Statement& s, int given) {

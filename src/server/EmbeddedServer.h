@@ -28,6 +28,8 @@ public:
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
+    // A single query read as it is needed; procedure calls and other statements run whole.
+    std::unique_ptr<db::ResultReader> openReader(std::string_view sql) override;
     // One statement, translated and planned once; each run binds its values, steps and resets.
     // A procedure call takes the values of its ? arguments at each run, and runs on this session,
     // which must outlive it. A batch runs every row in one transaction.

@@ -506,3 +506,65 @@ TEST_P(BackendSuite, ABatchCutOffByTheEndOfItsProcessChangesNothing) {
     const auto other = backend_->driver().connect(backend_->connectString(), 10);
     EXPECT_EQ(stampsSeenBy(*other), std::vector<std::string>(10, ""));
 }
+
+namespace {
+
+// `n` rows: Id 1 to n, Name 'O''Brien <id>', Amount id/100.
+void createEntries(db::Session& session, const Backend& backend, int n) {
+    createTable(session, backend, "entries",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}, {"Amount", ColumnKind::Money}});
+    db::ParameterRows rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({i, "O'Brien " + std::to_string(i), Decimal{i, 2}});
+    session.prepare("INSERT INTO entries (Id, Name, Amount) VALUES (?, ?, ?)")->executeBatch(rows);
+}
+
+std::vector<std::string> rowsOf(const db::RecordSet& rs) {
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < rs.fieldCount(); ++c) line += rs.value(r, c).toString() + "|";
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_P(BackendSuite, AnArrivingSnapshotEndsAsTheWholeResult) {
+    constexpr int kRows = 5000;
+    createEntries(*session_, *backend_, kRows);
+    const std::string sql = "SELECT Id, Name, Amount FROM entries ORDER BY Id";
+    const std::vector<std::string> whole = rowsOf(session_->query(sql));
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kRows));
+
+    const auto database = db::Database::open(backend_->driver(), backend_->connectString());
+    db::RecordSet arriving = database->openArriving(sql, 100);
+    ASSERT_FALSE(arriving.complete());
+    const std::size_t first = arriving.rowCount();
+    EXPECT_GE(first, 100u);
+    EXPECT_LT(first, whole.size());
+    // The rows read stay as they are while others arrive after them.
+    const std::string firstRow = rowsOf(arriving).front();
+    EXPECT_FALSE(arriving.fetchMore(100));
+    EXPECT_GT(arriving.rowCount(), first);
+    EXPECT_EQ(rowsOf(arriving).front(), firstRow);
+    // Another statement on the handle waits for the rest, which shows the rows as they were when
+    // the snapshot opened.
+    EXPECT_EQ(database->execute("UPDATE entries SET Name = 'changed'"), kRows);
+    EXPECT_TRUE(arriving.complete());
+    EXPECT_EQ(rowsOf(arriving), whole);
+}
+
+TEST_P(BackendSuite, ClosingTheHandleStopsASnapshotArriving) {
+    createEntries(*session_, *backend_, 5000);
+    auto database = db::Database::open(backend_->driver(), backend_->connectString());
+    db::RecordSet arriving = database->openArriving("SELECT Id FROM entries ORDER BY Id", 100);
+    ASSERT_FALSE(arriving.complete());
+    const std::size_t read = arriving.rowCount();
+    database->close();
+    EXPECT_TRUE(arriving.complete());
+    EXPECT_EQ(arriving.rowCount(), read);
+    EXPECT_EQ(arriving.value(read - 1, 0), Value(static_cast<std::int64_t>(read)));
+    // Statements elsewhere have nothing to wait for.
+    EXPECT_EQ(session_->query("SELECT COUNT(*) FROM entries").value(0, 0).toString(), "5000");
+}

@@ -59,6 +59,13 @@ private:
             log_.statements.emplace_back(sql);
             return inner_->execute(sql);
         }
+        std::unique_ptr<db::ResultReader> openReader(std::string_view sql) override {
+            log_.statements.emplace_back(sql);
+            auto reader = inner_->openReader(sql);
+            // Run as the caller will run it when the backend cannot leave it arriving.
+            if (!reader) log_.statements.pop_back();
+            return reader;
+        }
         std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override {
             log_.statements.emplace_back(sql);
             return std::make_unique<Prepared>(inner_->prepare(sql), std::string(sql), log_);

@@ -73,6 +73,42 @@ Outcome readExecuted(SQLHSTMT h, SQLRETURN rc, const char* call, bool wantRows) 
     return readResults(results, wantRows);
 }
 
+class OdbcReader final : public ResultReader {
+public:
+    OdbcReader(std::shared_ptr<const void> owner, StatementHandle statement, bool executedWithNoData)
+        : owner_(std::move(owner)), statement_(std::move(statement)), results_(statement_.get(), executedWithNoData) {
+        SQLHSTMT h = statement_.get();
+        do {
+            if (!results_.hasColumns()) continue;
+            SQLSMALLINT count = 0;
+            check(SQLNumResultCols(h, &count), SQL_HANDLE_STMT, h, "SQLNumResultCols");
+            fetcher_ = std::make_unique<RowFetcher>(h, describeColumns(h, count));
+            return;
+        } while (results_.nextResult());
+        statement_.reset();
+    }
+
+    std::vector<Field> fields() override { return fetcher_ ? fetcher_->fields() : std::vector<Field>{}; }
+
+    bool read(RecordSetBuilder& into, std::size_t rows) override {
+        if (!fetcher_) return false;
+        if (fetcher_->fetch(into, rows)) return true;
+        fetcher_.reset();
+        // The other results, so that the connection is free for the next statement.
+        while (results_.nextResult()) {
+        }
+        statement_.reset();
+        return false;
+    }
+
+private:
+    // In the order of their making, so that they end in reverse.
+    std::shared_ptr<const void> owner_;
+    StatementHandle statement_;
+    StatementResults results_;
+    std::unique_ptr<RowFetcher> fetcher_;
+};
+
 // The connection's statements form one transaction until commit; one not committed is rolled
 // back. Either way the connection commits each statement on its own again afterwards.
 class ManualCommit {
@@ -182,6 +218,16 @@ Outcome runStatement(SQLHDBC connection, std::string_view sql, int queryTimeout,
     SQLHSTMT h = statement.get();
     WideText text = toWide(sql);
     return readExecuted(h, SQLExecDirectW(h, text.data(), lengthOf(text)), "SQLExecDirect", wantRows);
+}
+
+std::unique_ptr<ResultReader> openResult(std::shared_ptr<const void> owner, SQLHDBC connection,
+                                         std::string_view sql, int queryTimeout) {
+    StatementHandle statement = statementWithTimeout(connection, queryTimeout);
+    SQLHSTMT h = statement.get();
+    WideText text = toWide(sql);
+    const SQLRETURN rc = SQLExecDirectW(h, text.data(), lengthOf(text));
+    if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, "SQLExecDirect");
+    return std::make_unique<OdbcReader>(std::move(owner), std::move(statement), rc == SQL_NO_DATA);
 }
 
 std::unique_ptr<PreparedStatement> prepareStatement(std::shared_ptr<const void> owner, SQLHDBC connection,

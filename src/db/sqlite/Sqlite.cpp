@@ -265,27 +265,35 @@ std::optional<Field> fieldFromDeclaredType(std::string name, const char* declare
     return Field{std::move(name), Type::Text, 0};
 }
 
-RecordSet readRecordSet(Statement& stmt, const ComputedType& computed) {
+RowReader::RowReader(Statement& stmt, const ComputedType& computed) : stmt_(stmt), hasRow_(stmt.step()) {
     sqlite3_stmt* s = stmt.get();
     const int n = sqlite3_column_count(s);
-    bool hasRow = stmt.step();
-    std::vector<Field> fields;
-    fields.reserve(static_cast<std::size_t>(n));
+    fields_.reserve(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(s, c);
         std::optional<Field> f = fieldFromDeclaredType(name, sqlite3_column_decltype(s, c));
         if (!f && computed) f = computed(name);
-        if (!f) f = fieldFromStorage(std::move(name), hasRow ? sqlite3_column_type(s, c) : SQLITE_TEXT);
-        fields.push_back(std::move(*f));
+        if (!f) f = fieldFromStorage(std::move(name), hasRow_ ? sqlite3_column_type(s, c) : SQLITE_TEXT);
+        fields_.push_back(std::move(*f));
     }
-    RecordSetBuilder builder(std::move(fields));
+}
+
+bool RowReader::read(RecordSetBuilder& into, std::size_t rows) {
+    sqlite3_stmt* s = stmt_.get();
+    const auto n = fields_.size();
     std::vector<Column*> columns;
-    for (int c = 0; c < n; ++c) columns.push_back(&builder.column(static_cast<std::size_t>(c)));
-    const std::vector<Field>& fs = builder.fields();
-    for (; hasRow; hasRow = stmt.step()) {
-        for (int c = 0; c < n; ++c)
-            appendValue(*columns[static_cast<std::size_t>(c)], fs[static_cast<std::size_t>(c)], s, c);
-        builder.endRow();
+    for (std::size_t c = 0; c < n; ++c) columns.push_back(&into.column(c));
+    for (std::size_t r = 0; r < rows && hasRow_; ++r, hasRow_ = stmt_.step()) {
+        for (std::size_t c = 0; c < n; ++c) appendValue(*columns[c], fields_[c], s, static_cast<int>(c));
+        into.endRow();
+    }
+    return hasRow_;
+}
+
+RecordSet readRecordSet(Statement& stmt, const ComputedType& computed) {
+    RowReader reader(stmt, computed);
+    RecordSetBuilder builder(reader.fields());
+    while (reader.read(builder, std::numeric_limits<std::size_t>::max())) {
     }
     return builder.finish();
 }

@@ -109,9 +109,22 @@ private:
 std::optional<Field> fieldFromDeclaredType(std::string name, const char* declared);
 using ComputedType = std::function<std::optional<Field>(std::string_view name)>;
 
-// Steps the statement to its end and returns its rows. Money and decimals are stored as numbers
-// in their own units, rounded to their scale (money to 4 places); dates and date-times as ISO
-// texts.
+// Reads the statement's rows a part at a time; its first step happens at once, as the fields'
+// types may come from the first row. Money and decimals are stored as numbers in their own units,
+// rounded to their scale (money to 4 places); dates and date-times as ISO texts.
+class RowReader final : public ResultReader {
+public:
+    RowReader(Statement& stmt, const ComputedType& computed = {});
+    std::vector<Field> fields() override { return fields_; }
+    bool read(RecordSetBuilder& into, std::size_t rows) override;
+
+private:
+    Statement& stmt_;
+    bool hasRow_;
+    std::vector<Field> fields_;
+};
+
+// Steps the statement to its end and returns its rows (see RowReader).
 RecordSet readRecordSet(Statement& stmt, const ComputedType& computed = {});
 
 }  // namespace db::sqlite
