@@ -4,8 +4,10 @@
 BOVANEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BOVANEL_BUILD=${BOVANEL_BUILD:-$BOVANEL_ROOT/build}
 
+# libharfbuzz-dev and libfontconfig-dev find the report font (fonts-liberation2) and cut the subset
+# of it that a report's PDF embeds.
 bovanel_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev unixodbc-dev odbcinst tdsodbc
-                  libgtest-dev libgmock-dev)
+                  libgtest-dev libgmock-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -30,7 +32,14 @@ register_sql_server_driver() {
     as_root "$BOVANEL_ROOT/packaging/register-sql-server-driver"
 }
 
+# Builds the targets named, or everything. A checkout moved or copied elsewhere brings the build
+# of its old place along: its configuration is made again for this place.
 build_bovanel() {
+    local cache="$BOVANEL_BUILD/CMakeCache.txt"
+    if [ -f "$cache" ] && ! { grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$BOVANEL_ROOT" "$cache" &&
+                             grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$BOVANEL_BUILD" "$cache"; }; then
+        rm -rf "$cache" "$BOVANEL_BUILD/CMakeFiles"
+    fi
     cmake -S "$BOVANEL_ROOT" -B "$BOVANEL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$BOVANEL_BUILD" -j "$(nproc)"
+    cmake --build "$BOVANEL_BUILD" -j "$(nproc)" ${1:+--target "$@"}
 }

@@ -4,6 +4,7 @@
 #include "stamp/frmStamp.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
+#include "ui/WindowLook.h"
 
 #include <QApplication>
 
@@ -23,12 +24,38 @@ std::string commandLine(int argc, char** argv) {
     return line;
 }
 
+constexpr const char* kHelp =
+    "Usage: bovanel SERVER\n"
+    "       bovanel sqlite:FOLDER\n"
+    "Prepares project and accounts-payable data for the accounting system Solomon.\n"
+    "\n"
+    "SERVER is the SQL Server's name: the whole command line, without the blanks around it.\n"
+    "sqlite:FOLDER opens the embedded server kept in FOLDER (see bovanel-db --help).\n"
+    "The user name and password come from the environment variables BovanelID and BovanelPWD.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
 }  // namespace
+
+std::optional<int> answerInformationOption(int argc, char** argv) {
+    const std::string line = QString::fromLocal8Bit(commandLine(argc, argv)).trimmed().toStdString();
+    if (line == "--help") {
+        std::cout << kHelp;
+    } else if (line == "--version") {
+        std::cout << "bovanel " BOVANEL_VERSION "\n";
+    } else {
+        return std::nullopt;
+    }
+    std::cout.flush();
+    return std::cout.good() ? 0 : 1;
+}
 
 int Main(int argc, char** argv) {
     QApplication::setApplicationName("Bovanel");
     QApplication::setApplicationDisplayName("Bovanel");
     QLocale::setDefault(ui::displayLocale());
+    ui::useReadablePalette();
     try {
         if (!common::StartUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString()))
             return 1;

@@ -4,7 +4,11 @@
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts: they need neither a display nor a server.
+    if (const std::optional<int> answered = answerInformationOption(argc, argv)) return *answered;
     QApplication app(argc, argv);
     return Main(argc, argv);
 }

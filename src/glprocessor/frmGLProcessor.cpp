@@ -1,6 +1,7 @@
 #include "glprocessor/frmGLProcessor.h"
 
 #include "common/Common.h"
+#include "common/WindowMenus.h"
 #include "ui/ActionGuard.h"
 #include "ui/BoundField.h"
 #include "ui/BusyPointer.h"
@@ -12,8 +13,8 @@
 #include "ui/Formats.h"
 #include "ui/GridView.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowMemory.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,8 +35,8 @@ namespace {
 // Captions as the user reads them; '&' marks the key that reaches the control with Alt.
 constexpr const char* kButtons[] = {
     "&Close",          "&Set Selected",   "Re&fresh",         "S&et Selected",
-    "Refres&h ",       "E&xclude APA",    "&Include APA",     "Create Solomon &Batch From Selected Records ",
-    "UnSet Se&lected", "UnSet Selecte&d", "Set &All Records", "Set All &Records",
+    "&Refresh ",       "E&xclude APA",    "&Include APA",     "Create Solomon &Batch From Selected Records ",
+    "UnSet Se&lected", "UnSet Selecte&d", "Set &All Records", "Se&t All Records",
     "&UnSet All",      "U&nSet All "};
 // What each button does, for assistive tools: several captions are shared by the two lists.
 constexpr const char* kButtonRoles[] = {"Closes the window",
@@ -93,16 +95,6 @@ std::vector<ui::GridColumn> gridColumns(const Column* first, const Column* last)
     return columns;
 }
 
-QString withoutMnemonic(QString caption) {
-    return caption.remove('&');
-}
-
-void colourText(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
 // The field between the brackets of an order clause ("ORDER BY [Code] ").
 QString orderField(const std::string& statement) {
     const auto open = statement.rfind('[');
@@ -122,10 +114,13 @@ void showOrderOf(ui::DataGrid& grid, const std::string& statement) {
 
 }  // namespace
 
+// No close button: Close is the way out.
 frmGLProcessor::frmGLProcessor(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint) {
     setWindowTitle("Global GL Journal Entry Processing");
     ui::applyWindowLook(*this);
+    memory_ = new ui::WindowMemory(*this, "frmGLProcessor", QSize(1180, 840));
     buildControls();
     arrangeControls();
     setAppearance();
@@ -147,18 +142,18 @@ void frmGLProcessor::buildControls() {
         CmdBtn[i] = new QPushButton(kButtons[i], home[i]);
         CmdBtn[i]->setObjectName(QString("CmdBtn(%1)").arg(i));
         CmdBtn[i]->setAutoDefault(false);
-        CmdBtn[i]->setAccessibleName(withoutMnemonic(kButtons[i]));
+        CmdBtn[i]->setAccessibleName(ui::plainCaption(kButtons[i]));
         CmdBtn[i]->setAccessibleDescription(kButtonRoles[i]);
     }
     const auto check = [](const char* caption, QWidget* parent, const char* name) {
         auto* box = new QCheckBox(caption, parent);
         box->setObjectName(name);
-        box->setAccessibleName(withoutMnemonic(caption));
+        box->setAccessibleName(ui::plainCaption(caption));
         return box;
     };
     OptBaseSort = check("Reverse S&ort  ", BtnFrame1, "OptBaseSort");
     OptBaseSort->setAccessibleDescription("Journal records in descending order from the next reading");
-    OptCodeSort = check("Reverse Sor&t", Frame1, "OptCodeSort");
+    OptCodeSort = check("Reverse Sort", Frame1, "OptCodeSort");
     OptCodeSort->setAccessibleDescription("Codes in descending order from the next reading");
     ChkMultiSel01 = check("Click to Enter &Multi-Select Mode ", TotalFrame, "ChkMultiSel01");
     ChkTotals = check("Calculate Totals for Selected Transactions Onl&y ", TotalFrame, "ChkTotals");
@@ -212,6 +207,8 @@ void frmGLProcessor::buildGrids() {
     GLJCodeList->setCaption("GL Journal ID Code Listing");
     GLJCodeList->setColumns(gridColumns(std::begin(kCodeColumns), std::end(kCodeColumns)));
     GLJCodeList->setDataSource(GLCode);
+    memory_->remember(*GLJGrid);
+    memory_->remember(*GLJCodeList);
 }
 
 void frmGLProcessor::buildDropLists() {
@@ -288,11 +285,13 @@ void frmGLProcessor::arrangeControls() {
     auto* lower = new QHBoxLayout;
     lower->addLayout(left, 3);
     lower->addLayout(right, 2);
+    auto* menus = new QMenuBar(this);
+    common::addWindowMenus(*menus, *this, *memory_);
     auto* window = new QVBoxLayout(this);
+    window->setMenuBar(menus);
     window->addWidget(GLJGrid, 3);
     window->addWidget(BtnFrame1);
     window->addLayout(lower, 2);
-    setFixedSize(1180, 840);
 
     // Tab follows the layout: the records and their buttons, the codes and theirs, then the right.
     QWidget* order[] = {GLJGrid->view(),
@@ -329,32 +328,26 @@ void frmGLProcessor::setAppearance() {
         grid->view()->setAccessibleDescription(
             "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
     }
-    for (QLineEdit* box : {txtTransactions, txtDebits, txtCredits}) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, QColor(255, 224, 192));
-        box->setPalette(p);
-    }
-    colourText(ChkTotals, QColor(192, 64, 0));
-    colourText(ChkMultiSel01, QColor(128, 0, 128));
+    for (QLineEdit* box : {txtTransactions, txtDebits, txtCredits})
+        ui::setGround(*box, QPalette::Base, ui::Ground::Peach);
+    ui::setTextColour(*ChkTotals, QColor(192, 64, 0));
+    ui::setTextColour(*ChkMultiSel01, QColor(128, 0, 128));
     for (QLabel* l : {lblCSI, lblVendor}) {
-        colourText(l, QColor(128, 64, 0));
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-        l->setPalette(p);
-        l->setAutoFillBackground(true);
+        ui::setGround(*l, QPalette::Window, ui::Ground::Value);
+        ui::setTextColour(*l, QColor(128, 64, 0));
     }
     for (QLabel* l : {lblTransactions, Label1, lblCredits}) {
         l->setAlignment(Qt::AlignCenter);
-        colourText(l, QColor(0, 64, 64));
+        ui::setTextColour(*l, QColor(0, 64, 64));
     }
 }
 
 void frmGLProcessor::connectHandlers() {
     for (int i = 0; i < 14; ++i)
         connect(CmdBtn[i], &QPushButton::clicked, this,
-                [this, i] { ui::guarded(withoutMnemonic(kButtons[i]), [this, i] { CmdBtn_Click(i); }); });
+                [this, i] { ui::guarded(kButtons[i], [this, i] { CmdBtn_Click(i); }); });
     connect(ChkTotals, &QCheckBox::clicked, this,
-            [this] { ui::guarded(withoutMnemonic(ChkTotals->text()), [this] { ChkTotals_Click(); }); });
+            [this] { ui::guarded(ChkTotals->text(), [this] { ChkTotals_Click(); }); });
     connect(ChkMultiSel01, &QCheckBox::clicked, this, &frmGLProcessor::ChkMultiSel01_Click);
     connect(OptBaseSort, &QCheckBox::clicked, this,
             [this](bool checked) { GLJSortDir = checked ? "DESC" : "ASC"; });
@@ -364,11 +357,6 @@ void frmGLProcessor::connectHandlers() {
             [this](int c) { ui::guarded("Sort", [this, c] { HeadClick(true, c); }); });
     connect(GLJCodeList, &ui::DataGrid::headerClicked, this,
             [this](int c) { ui::guarded("Sort", [this, c] { HeadClick(false, c); }); });
-    for (ui::DataGrid* grid : {GLJGrid, GLJCodeList}) {
-        grid->view()->installEventFilter(this);
-        grid->view()->setAccessibleDescription(
-            "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
-    }
     for (QLineEdit* box : {txtTransactions, txtDebits, txtCredits})
         connect(box, &QLineEdit::textChanged, this, [this, box] { FormatTotal(box); });
     for (const Assignment* a : {&csi_, &vendor_}) {
@@ -383,7 +371,7 @@ void frmGLProcessor::connectHandlers() {
 }
 
 void frmGLProcessor::Load() {
-    ui::centreOnScreen(*this);
+    memory_->place();
     MultiSelMode = 0;
     ChkMultiSel01->setChecked(false);
     GLJSelect = "SELECT * FROM VW_GLJ_Download ";

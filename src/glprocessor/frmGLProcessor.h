@@ -21,6 +21,7 @@ namespace ui {
 class DataControl;
 class DataGrid;
 class DropDown;
+class WindowMemory;
 }  // namespace ui
 
 // The GL journal window: the journal records and their ID codes prepared for Solomon, with
@@ -143,4 +144,5 @@ private:
     // The statements whose rows the grids show, for their sort marks.
     std::string shownRecordStatement_;
     std::string shownCodeStatement_;
+    ui::WindowMemory* memory_ = nullptr;
 };

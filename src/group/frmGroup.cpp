@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
+#include "common/WindowMenus.h"
 #include "group/GroupColumns.h"
 #include "ui/ActionGuard.h"
 #include "ui/BoundField.h"
@@ -10,7 +11,9 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FormActivation.h"
+#include "ui/Formats.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowMemory.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,22 +40,10 @@ constexpr Button kButtons[] = {{0, "&Close"},
                                {1, "R&efresh"},
                                {2, " ** S&tamp This Group **"},
                                {4, "** &Rollback Last Stamp **"},
-                               {5, "&Hide Selected Items"},
+                               {5, "H&ide Selected Items"},
                                {6, "&UnHide All Hidden Items"},
                                {7, "S&4 Stamp Report"},
                                {8, "&AP Stamp Report"}};
-
-QString withoutMnemonic(QString caption) {
-    return caption.remove('&');
-}
-
-// Light yellow, the window's colour for what the user types and the counts.
-void lightYellow(QWidget& widget, QPalette::ColorRole role) {
-    QPalette p = widget.palette();
-    p.setColor(role, QColor(255, 255, 192));
-    widget.setPalette(p);
-    widget.setAutoFillBackground(true);
-}
 
 QLineEdit* figureBox(QWidget* parent, const QString& name) {
     auto* box = new QLineEdit(parent);
@@ -62,10 +54,13 @@ QLineEdit* figureBox(QWidget* parent, const QString& name) {
 
 }  // namespace
 
+// No close button: Close is the way out.
 frmGroup::frmGroup(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint) {
     setWindowTitle("Automatic Group Stamping to Global Period");
     ui::applyWindowLook(*this);
+    memory_ = new ui::WindowMemory(*this, "frmGroup", QSize(1200, 760));
     buildControls();
     buildGrids();
     arrangeControls();
@@ -81,9 +76,10 @@ void frmGroup::buildControls() {
     GrpMultiMode->setObjectName("GrpMultiMode");
     lblBMCount = ui::label(this, "0", ui::LabelLook::Count, "lblBMCount");
     lblBMCount->setAccessibleName("Selected rows");
+    // Light yellow, the window's colour for the counts and what the user types.
     for (QLabel* count : {lblGrpCount, lblBMCount}) {
-        lightYellow(*count, QPalette::Window);
-        count->setMinimumWidth(70);
+        ui::setGround(*count, QPalette::Window, ui::Ground::LightYellow);
+        count->setMinimumWidth(count->fontMetrics().horizontalAdvance("9,999,999") + 8);
     }
     lblGrpCount->setAccessibleName("Result Count");
 
@@ -119,7 +115,7 @@ void frmGroup::buildControls() {
     Label[7] = ui::label(this, "E&nter Period:  (yyyymm)", ui::LabelLook::Plain, "Label(7)");
     TBox[1] = new QLineEdit(this);
     TBox[1]->setObjectName("TBox(1)");
-    lightYellow(*TBox[1], QPalette::Base);
+    ui::setGround(*TBox[1], QPalette::Base, ui::Ground::LightYellow);
     Label[7]->setBuddy(TBox[1]);
     TBox[1]->setAccessibleName("Enter Period:  (yyyymm)");
     ChkSortDirect = new QCheckBox("S&ort Descending", this);
@@ -153,6 +149,7 @@ void frmGroup::buildGrids() {
         grid->view()->setAccessibleDescription(
             "Click a column heading, or press Ctrl+Enter in a column, to sort by that column");
         grid->view()->installEventFilter(this);
+        memory_->remember(*grid);
         *g.grid = grid;
     }
     // The current row's figures; the amounts in the currency format.
@@ -179,7 +176,8 @@ void frmGroup::arrangeControls() {
     for (QLabel* l : {lblGrpDescr[0], lblGrpDescr[1]}) {
         top->addWidget(l);
         top->addWidget(l->buddy());
-        static_cast<QLineEdit*>(l->buddy())->setMinimumWidth(130);
+        QWidget* box = l->buddy();
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance("-$999,999,999.99") + 12);
     }
 
     auto* figures = new QHBoxLayout;
@@ -205,13 +203,15 @@ void frmGroup::arrangeControls() {
     bottom->addWidget(CmdBtn[1], 0, 8);
     bottom->addWidget(CmdBtn[0], 1, 8);
 
+    auto* menus = new QMenuBar(this);
+    common::addWindowMenus(*menus, *this, *memory_);
     auto* window = new QVBoxLayout(this);
+    window->setMenuBar(menus);
     window->addLayout(top);
     window->addWidget(Grp01DWGrid, 3);
     window->addLayout(figures);
     window->addWidget(Grp02DWGrid, 2);
     window->addLayout(bottom);
-    resize(1200, 760);
 
     // The tab order follows the layout, row by row.
     QWidget* order[] = {GrpChkStamped,   GrpMultiMode, TSol4Amount,   TAPGlobalAmount, Grp01DWGrid->view(),
@@ -224,7 +224,7 @@ void frmGroup::arrangeControls() {
 void frmGroup::connectHandlers() {
     for (const Button& b : kButtons)
         connect(CmdBtn[static_cast<std::size_t>(b.index)], &QPushButton::clicked, this, [this, b] {
-            ui::guarded(withoutMnemonic(b.caption).trimmed(), [this, b] { CmdBtn_Click(b.index); });
+            ui::guarded(QString(b.caption).trimmed(), [this, b] { CmdBtn_Click(b.index); });
         });
     connect(GrpChkStamped, &QCheckBox::clicked, this,
             [this] { ui::guarded("Show Stamped", [this] { GrpChkStamped_Click(); }); });
@@ -242,7 +242,7 @@ void frmGroup::connectHandlers() {
 }
 
 bool frmGroup::Load() {
-    ui::centreOnScreen(*this);
+    memory_->place();
     try {
         GrpSelect = "SELECT * FROM VW_GroupStampReady  ";
         GrpCount = "SELECT COUNT(*) FROM VW_GroupStampReady  ";
@@ -303,7 +303,7 @@ void frmGroup::RefreshData() {
         grid->refresh();
     }
     showSortOrder();
-    lblGrpCount->setText(QString::number(n));
+    lblGrpCount->setText(ui::countText(n));
     lblGrpCount->repaint();
     // The count says what is selected now: nothing, after a refresh.
     showSelectionCount();
@@ -351,9 +351,7 @@ void frmGroup::showSortOrder() {
         int sorted = -1;
         for (int c = 0; c < grid->columnCount() && sorted < 0; ++c)
             if (order == "ORDER BY [" + grid->columnName(c).toStdString() + "]") sorted = c;
-        QHeaderView* header = grid->view()->horizontalHeader();
-        header->setSortIndicatorShown(sorted >= 0);
-        header->setSortIndicator(sorted, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid->setSortColumn(sorted, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
 }
 
@@ -370,7 +368,7 @@ void frmGroup::GrpMultiMode_Click() {
 }
 
 void frmGroup::showSelectionCount() {
-    lblBMCount->setText(QString::number(Grp01DWGrid->selectedCount()));
+    lblBMCount->setText(ui::countText(Grp01DWGrid->selectedCount()));
     lblBMCount->repaint();
 }
 

@@ -14,6 +14,7 @@ class QPushButton;
 namespace ui {
 class DataControl;
 class DataGrid;
+class WindowMemory;
 }  // namespace ui
 
 // The group stamping window: the transactions the server holds ready for group stamping, shown
@@ -83,5 +84,6 @@ private:
     void showSelectionCount();
     void HideAndRefresh();
 
+    ui::WindowMemory* memory_ = nullptr;
     bool closing_ = false;
 };

@@ -36,7 +36,7 @@ void frmGrpSetup::RefreshAPData(std::int16_t mode) {
             // No record is current until the user moves onto one; the choices and "Send To Grp
             // Stamp" follow.
             APLogData->setRecordSet(std::move(list), ui::DataControl::Start::NoRecord);
-            lblAPCount->setText(groupsetup::firstValue(count));
+            lblAPCount->setText(groupsetup::firstCount(count));
             groupsetup::showSortMark(*APDGrid, apSortColumn_, APOrder, APDirection);
             ui::Dialogs::instance().processEvents();
             break;

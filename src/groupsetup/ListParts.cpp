@@ -5,6 +5,7 @@
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DropDown.h"
+#include "ui/Formats.h"
 
 #include <QLineEdit>
 
@@ -17,9 +18,9 @@ void connectToUtility(ui::DataControl& control) {
     control.refresh();
 }
 
-QString firstValue(const db::RecordSet& rows) {
+QString firstCount(const db::RecordSet& rows) {
     if (rows.rowCount() == 0 || rows.fieldCount() == 0) throw db::Error("No current record.");
-    return QString::fromStdString(rows.value(0, 0).toString());
+    return ui::formatValue(rows.value(0, 0), ui::Pattern::Count);
 }
 
 void showSortMark(ui::DataGrid& grid, int column, const std::string& order, const std::string& direction) {

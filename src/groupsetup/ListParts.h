@@ -20,8 +20,8 @@ namespace groupsetup {
 // Attaches the control to the utility database: no record source, no rows.
 void connectToUtility(ui::DataControl& control);
 
-// The first field of the first row as text, as a count label shows it.
-QString firstValue(const db::RecordSet& rows);
+// The first field of the first row, as a count label shows it: grouped by thousands.
+QString firstCount(const db::RecordSet& rows);
 
 // Shows the order a list was loaded in: the clicked column's mark, descending only when the
 // statement asked for it; none while the list has no ORDER BY.

@@ -30,7 +30,7 @@ void frmGrpSetup::RefreshVData(std::int16_t mode, std::int16_t index) {
             VendorGrid->setCaption(VendCaption.at(view));
             VendView = index;
             VendOpt.at(view)->setChecked(true);
-            lblVendCount->setText(groupsetup::firstValue(count));
+            lblVendCount->setText(groupsetup::firstCount(count));
             groupsetup::showSortMark(*VendorGrid, vendSortColumn_, VendOrder, VendDirection);
             ui::Dialogs::instance().processEvents();
             break;

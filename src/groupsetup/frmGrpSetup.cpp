@@ -1,5 +1,6 @@
 #include "groupsetup/frmGrpSetup.h"
 
+#include "common/WindowMenus.h"
 #include "groupsetup/ListParts.h"
 #include "ui/ActionGuard.h"
 #include "ui/BoundField.h"
@@ -9,12 +10,14 @@
 #include "ui/DropDown.h"
 #include "ui/FormActivation.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowMemory.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -38,28 +41,23 @@ constexpr const char* kViews[] = {"&Full Vendor Map", "Chec&k For Missing Vendor
                                   "Check For  Difference in Vendor &ID ",
                                   "Check For  Difference in Vendor &Name "};
 
-// The light yellow of the figures beside their captions.
-const QColor kFigureGround(255, 255, 192);
-
+// The figures beside their captions, in light yellow.
 QLabel* figure(QWidget* parent, ui::LabelLook look, const QString& name) {
     QLabel* l = ui::label(parent, QString(), look, name);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, kFigureGround);
-    l->setPalette(p);
+    ui::setGround(*l, QPalette::Window, ui::Ground::LightYellow);
     l->setMinimumWidth(70);
     return l;
 }
 
-QString withoutMnemonic(const char* caption) {
-    return QString(caption).remove('&');
-}
-
 }  // namespace
 
+// No close button: Close is the way out.
 frmGrpSetup::frmGrpSetup(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint) {
     setWindowTitle("Group Setup Information");
     ui::applyWindowLook(*this);
+    memory_ = new ui::WindowMemory(*this, "frmGrpSetup", QSize(1100, 800));
     buildControls();
     arrangeControls();
     connectHandlers();
@@ -102,6 +100,7 @@ void frmGrpSetup::buildVendorControls() {
                             {"Sol4 Vendor Name", "Sol4_VendorName", 250},
                             {"Sol4 Vendor ID", "Sol4_VendorID", 110}});
     VendorGrid->setDataSource(VendDCtrl);
+    memory_->remember(*VendorGrid);
 
     VMapOpt = new QCheckBox("Map &S4 Vendor", this);
     VMapOpt->setObjectName("VMapOpt");
@@ -156,6 +155,7 @@ void frmGrpSetup::buildApControls() {
                          {"Switch", "Switch", 55, QString(), right},
                          {"TransactionGroup", "RecordID", 115, QString(), right}});
     APDGrid->setDataSource(APLogData);
+    memory_->remember(*APDGrid);
 
     lblAPDist = ui::label(this, "Number Of AP Records ", ui::LabelLook::Caption, "lblAPDist");
     lblAPCount = figure(this, ui::LabelLook::Count, "lblAPCount");
@@ -232,13 +232,15 @@ void frmGrpSetup::arrangeControls() {
     invoices->addSpacing(24);
     invoices->addWidget(CmdBtn[0]);
 
+    auto* menus = new QMenuBar(this);
+    common::addWindowMenus(*menus, *this, *memory_);
     auto* window = new QVBoxLayout(this);
+    window->setMenuBar(menus);
     window->addWidget(Frame1, 5);
     window->addLayout(mapping);
     window->addWidget(APDGrid, 5);
     window->addLayout(records);
     window->addLayout(invoices);
-    resize(1020, 760);
 
     // The tab order follows the layout, top to bottom and left to right.
     QWidget* order[] = {VendOpt[0], VendOpt[1],   VendOpt[2], VendOpt[3], CmdBtn[4],     CmdBtn[5],
@@ -252,11 +254,11 @@ void frmGrpSetup::connectHandlers() {
     for (int i = 0; i < 12; ++i) {
         if (!CmdBtn[i]) continue;
         connect(CmdBtn[i], &QPushButton::clicked, this,
-                [this, i] { ui::guarded(withoutMnemonic(kButtons[i]), [this, i] { CmdBtn_Click(i); }); });
+                [this, i] { ui::guarded(kButtons[i], [this, i] { CmdBtn_Click(i); }); });
     }
     for (int i = 0; i < 4; ++i)
         connect(VendOpt[i], &QRadioButton::clicked, this,
-                [this, i] { ui::guarded(withoutMnemonic(kViews[i]), [this, i] { VendOpt_Click(i); }); });
+                [this, i] { ui::guarded(kViews[i], [this, i] { VendOpt_Click(i); }); });
     connect(VendorGrid, &ui::DataGrid::headerClicked, this,
             [this](int c) { ui::guarded("Sort", [this, c] { VendorGrid_HeadClick(c); }); });
     connect(APDGrid, &ui::DataGrid::headerClicked, this,
@@ -272,7 +274,7 @@ void frmGrpSetup::connectHandlers() {
 }
 
 void frmGrpSetup::Load() {
-    ui::centreOnScreen(*this);
+    memory_->place();
     RefreshVData(0, 0);
     RefreshAPData(0);
     RefreshVDrop(0);

@@ -18,6 +18,7 @@ namespace ui {
 class DataControl;
 class DataGrid;
 class DropDown;
+class WindowMemory;
 }  // namespace ui
 
 // The group set-up window, "Preparations": the vendor map with its four checks, mapping an AP
@@ -120,5 +121,6 @@ private:
     std::optional<ApRecordKey> preparedFor_;
     // Counts preparations, so that one overtaken while events ran leaves the choices to the later one.
     std::uint64_t invoiceSerial_ = 0;
+    ui::WindowMemory* memory_ = nullptr;
     bool closing_ = false;
 };

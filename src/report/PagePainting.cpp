@@ -13,7 +13,7 @@ namespace {
 constexpr qreal kUnitsPerPoint = 10;
 
 QFont fontFor(const TextStyle& style) {
-    QFont font(QStringLiteral("Helvetica"));
+    QFont font(FontFace::of(style.face).family());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(static_cast<int>(std::lround(style.points * kUnitsPerPoint)));
     font.setBold(style.face == Face::Bold);

@@ -46,18 +46,16 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
     title_ = expand(bind(d_.title, false), {});
     subtitle_ = bind(d_.subtitle, false);
     if (d_.heading) heading_ = bind(*d_.heading, true);
-    qreal x = geometry_.content().left();
     for (const Column& c : d_.columns) {
         const std::size_t field = fieldOf(c.field, c.line);
-        if (c.sum && !numeric(data_.rows.field(field).type))
+        const db::Type type = data_.rows.field(field).type;
+        if (c.sum && !numeric(type))
             failAt(d_.file, c.line,
                    QStringLiteral("the column \"%1\" adds up %2, which holds no amounts")
                        .arg(c.caption, c.field));
-        const qreal width = c.width * PageGeometry::character();
-        columns_.push_back({field, x, width});
-        x += width;
+        columns_.push_back({field, 0, c.width * PageGeometry::character()});
+        whole_.push_back(type != db::Type::Text || c.pattern != ui::Pattern::General);
     }
-    tableWidth_ = x - geometry_.content().left();
     if (d_.group) {
         groupField_ = fieldOf(d_.group->field, d_.group->line);
         groupHeader_ = bind(d_.group->header, true);
@@ -72,14 +70,28 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
         if (!data_.figures || data_.figures->rowCount() == 0)
             failAt(d_.file, d_.chart->line, QStringLiteral("%1 gives no row of figures").arg(d_.chart->view));
         const db::RecordSet& figures = *data_.figures;
-        for (std::size_t i = 0; i < figures.fieldCount(); ++i)
+        double longest = 0;
+        for (std::size_t i = 0; i < figures.fieldCount(); ++i) {
             if (!numeric(figures.field(i).type) || figures.isNull(0, i))
                 failAt(d_.file, d_.chart->line,
                        QStringLiteral("the figure \"%1\" of %2 is no number")
                            .arg(QString::fromStdString(figures.field(i).name), d_.chart->view));
+            longest = std::max(longest, asDouble(figures, 0, i));
+        }
+        chartNumber_ = kChartNumber * PageGeometry::character();
+        for (std::size_t i = 0; i < figures.fieldCount(); ++i) {
+            const double value = asDouble(figures, 0, i);
+            const QString number = figures.field(i).type == db::Type::Integer
+                                       ? locale_.toString(static_cast<qlonglong>(figures.integer(0, i)))
+                                       : ui::formatCell(figures, 0, i, ui::Pattern::General, locale_);
+            figures_.push_back({QString::fromStdString(figures.field(i).name), number,
+                                longest > 0 ? std::max(0.0, value / longest) : 0});
+            chartNumber_ = std::max(chartNumber_, textWidth(number, kBody) + 2 * kPadding);
+        }
         chartLines_ = static_cast<int>(figures.fieldCount()) + 2;
     }
     findGroups();
+    placeColumns();
     cutPages();
 }
 
@@ -165,6 +177,69 @@ void ReportDocument::findGroups() {
     body_.emplace(std::move(starts), groupField_.has_value());
 }
 
+// Numbers and dates are never cut: a column of them grows to its widest value, sums included,
+// and the columns of text give up the room it takes, each keeping two characters.
+void ReportDocument::placeColumns() {
+    const qreal least = 2 * PageGeometry::character();
+    qreal total = 0, room = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (whole_[i])
+            columns_[i].width = std::max(columns_[i].width, widestValue(i) + 2 * kPadding);
+        else
+            room += std::max<qreal>(0, columns_[i].width - least);
+        total += columns_[i].width;
+    }
+    const qreal excess = total - geometry_.content().width();
+    if (excess > 0 && room > 0)
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (!whole_[i] && columns_[i].width > least)
+                columns_[i].width -= (columns_[i].width - least) * std::min<qreal>(1, excess / room);
+    qreal x = geometry_.content().left();
+    for (Placed& c : columns_) {
+        c.left = x;
+        x += c.width;
+    }
+    tableWidth_ = x - geometry_.content().left();
+}
+
+qreal ReportDocument::widestValue(std::size_t column) const {
+    const db::RecordSet& rows = data_.rows;
+    const std::size_t field = columns_[column].field;
+    const ui::Pattern pattern = d_.columns[column].pattern;
+    qreal widest = 0;
+    const auto measure = [&](const QString& text, const TextStyle& style) {
+        widest = std::max(widest, textWidth(text, style));
+    };
+    const std::size_t count = rows.rowCount();
+    if (numeric(rows.field(field).type)) {
+        // Digits are all as wide: the widest number is the largest or the smallest.
+        std::optional<std::size_t> low, high;
+        for (std::size_t r = 0; r < count; ++r) {
+            if (rows.isNull(r, field)) continue;
+            const std::int64_t v = rows.integer(r, field);
+            if (!low || v < rows.integer(*low, field)) low = r;
+            if (!high || v > rows.integer(*high, field)) high = r;
+        }
+        for (const auto& r : {low, high})
+            if (r) measure(ui::formatCell(rows, *r, field, pattern, locale_), kBody);
+    } else {
+        for (std::size_t r = 0; r < count; ++r)
+            measure(ui::formatCell(rows, r, field, pattern, locale_), kBody);
+    }
+    if (d_.columns[column].sum) {
+        measure(sumText(column, totalSums_[column]), kBold);
+        for (std::size_t g = 0; g < body_->groupCount(); ++g) {
+            const std::size_t first = body_->firstRow(g);
+            measure(sumText(column, sum(column, first, first + body_->rowsOf(g))), kBold);
+        }
+    }
+    return widest;
+}
+
+QString ReportDocument::sumText(std::size_t column, const db::Value& sum) const {
+    return ui::formatValue(sum, d_.columns[column].pattern, locale_);
+}
+
 void ReportDocument::cutPages() {
     const int first = geometry_.bodyLines() - chartLines_;
     if (first < BodyStream::kLeastLines)
@@ -189,6 +264,78 @@ PrintedPage::Text ReportDocument::placed(const QString& text, qreal left, qreal 
     return {shown, QPointF(x, geometry_.baseline(line, style)), style};
 }
 
+std::vector<ReportDocument::Texts> ReportDocument::headings(int page) const {
+    const Context here{0, 0, page};
+    std::vector<Texts> out{{PrintedPage::Kind::Title, {title_}},
+                           {PrintedPage::Kind::Subtitle, {expand(subtitle_, here)}}};
+    if (d_.heading) out.push_back({PrintedPage::Kind::Heading, {expand(heading_, here)}});
+    return out;
+}
+
+std::vector<ReportDocument::Texts> ReportDocument::chart() const {
+    std::vector<Texts> out;
+    if (!d_.chart) return out;
+    out.push_back({PrintedPage::Kind::Chart, {d_.chart->title}});
+    for (const Figure& f : figures_)
+        out.push_back({PrintedPage::Kind::Bar, {f.name, f.number}, false, false, f.share});
+    return out;
+}
+
+std::vector<ReportDocument::Texts> ReportDocument::body(int page) const {
+    const int capacity = geometry_.bodyLines() - (page == 0 ? chartLines_ : 0);
+    std::vector<BodyStream::Line> lines;
+    body_->fill(pageStarts_[static_cast<std::size_t>(page)], capacity, &lines);
+    std::vector<Texts> out;
+    out.reserve(lines.size());
+    for (const BodyStream::Line& l : lines) {
+        const std::size_t first = l.group < body_->groupCount() ? body_->firstRow(l.group) : 0;
+        const std::size_t count = l.group < body_->groupCount() ? body_->rowsOf(l.group) : 0;
+        const Context group{first, count, page};
+        switch (l.kind) {
+            case BodyStream::Kind::GroupHeader:
+            case BodyStream::Kind::ContinuedHeader: {
+                const bool continued = l.kind == BodyStream::Kind::ContinuedHeader;
+                QString text = expand(groupHeader_, group);
+                if (continued) text += QStringLiteral(" (continued)");
+                out.push_back({PrintedPage::Kind::Group, {text}, continued});
+                break;
+            }
+            case BodyStream::Kind::Detail: {
+                Texts detail{PrintedPage::Kind::Detail, {}};
+                for (std::size_t i = 0; i < columns_.size(); ++i)
+                    detail.texts.push_back(
+                        ui::formatCell(data_.rows, l.row, columns_[i].field, d_.columns[i].pattern, locale_));
+                detail.shaded = (l.row - first) % 2 == 1;
+                out.push_back(std::move(detail));
+                break;
+            }
+            case BodyStream::Kind::GroupFooter: {
+                Texts sums{PrintedPage::Kind::Subtotal, {expand(groupFooter_, group)}};
+                for (std::size_t i = 0; i < columns_.size(); ++i)
+                    sums.texts.push_back(d_.columns[i].sum ? sumText(i, sum(i, first, first + count))
+                                                           : QString());
+                out.push_back(std::move(sums));
+                break;
+            }
+            case BodyStream::Kind::Blank: out.push_back({PrintedPage::Kind::Blank, {}}); break;
+            case BodyStream::Kind::Empty: out.push_back({PrintedPage::Kind::Empty, {d_.empty}}); break;
+            case BodyStream::Kind::Total: {
+                Texts sums{PrintedPage::Kind::Total, {expand(totals_, {0, data_.rows.rowCount(), page})}};
+                for (std::size_t i = 0; i < columns_.size(); ++i)
+                    sums.texts.push_back(d_.columns[i].sum ? sumText(i, totalSums_[i]) : QString());
+                out.push_back(std::move(sums));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::pair<QString, QString> ReportDocument::footer(int page) const {
+    const Context here{0, 0, page};
+    return {expand(footerLeft_, here), expand(footerRight_, here)};
+}
+
 PrintedPage ReportDocument::page(int index) const {
     PrintedPage p;
     p.sheet = d_.page.fullRect(QPageLayout::Point).size();
@@ -197,30 +344,26 @@ PrintedPage ReportDocument::page(int index) const {
     addHeader(p, index, geometry_.captionLine() + chart);
     addBody(p, index, geometry_.firstBodyLine() + chart);
     const QRectF& content = geometry_.content();
-    const int footer = geometry_.footerLine();
-    const Context here{0, 0, index};
-    p.lines.push_back(
-        {PrintedPage::Kind::Footer,
-         {placed(expand(footerLeft_, here), content.left(), content.width(), Qt::AlignLeft, kBody, footer),
-          placed(expand(footerRight_, here), content.left(), content.width(), Qt::AlignRight, kBody,
-                 footer)}});
+    const int line = geometry_.footerLine();
+    const auto [left, right] = footer(index);
+    p.lines.push_back({PrintedPage::Kind::Footer,
+                       {placed(left, content.left(), content.width(), Qt::AlignLeft, kBody, line),
+                        placed(right, content.left(), content.width(), Qt::AlignRight, kBody, line)}});
     p.rules.push_back(
-        {QLineF(content.left(), geometry_.top(footer), content.right(), geometry_.top(footer)), 0.5});
+        {QLineF(content.left(), geometry_.top(line), content.right(), geometry_.top(line)), 0.5});
     return p;
 }
 
 void ReportDocument::addHeader(PrintedPage& p, int index, int captionLine) const {
     const QRectF& content = geometry_.content();
-    const Context here{0, 0, index};
-    p.lines.push_back({PrintedPage::Kind::Title,
-                       {placed(title_, content.left(), content.width(), Qt::AlignLeft, kTitle, 1)}});
-    p.lines.push_back({PrintedPage::Kind::Subtitle,
-                       {placed(expand(subtitle_, here), content.left(), content.width(), Qt::AlignLeft,
-                               kSubtitle, PageGeometry::subtitleLine())}});
-    if (d_.heading)
-        p.lines.push_back({PrintedPage::Kind::Heading,
-                           {placed(expand(heading_, here), content.left(), content.width(), Qt::AlignLeft,
-                                   kBody, PageGeometry::headingLine())}});
+    // The title takes two lines and stands on the second.
+    const int lines[] = {1, PageGeometry::subtitleLine(), PageGeometry::headingLine()};
+    const TextStyle styles[] = {kTitle, kSubtitle, kBody};
+    const std::vector<Texts> heads = headings(index);
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        p.lines.push_back({heads[i].kind,
+                           {placed(heads[i].texts[0], content.left(), content.width(), Qt::AlignLeft,
+                                   styles[i], lines[i])}});
     if (index == 0 && d_.chart) addChart(p, geometry_.captionLine());
     PrintedPage::Line captions{PrintedPage::Kind::Captions, {}};
     const int line = captionLine;
@@ -233,92 +376,64 @@ void ReportDocument::addHeader(PrintedPage& p, int index, int captionLine) const
 }
 
 void ReportDocument::addChart(PrintedPage& p, int line) const {
-    const db::RecordSet& figures = *data_.figures;
     const qreal left = geometry_.content().left();
     const qreal character = PageGeometry::character();
-    p.lines.push_back(
-        {PrintedPage::Kind::Chart,
-         {placed(d_.chart->title, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
-    double longest = 0;
-    for (std::size_t i = 0; i < figures.fieldCount(); ++i)
-        longest = std::max(longest, asDouble(figures, 0, i));
-    const qreal barLeft = left + (kChartLabel + kChartNumber + 1) * character;
+    const qreal label = kChartLabel * character;
+    const qreal barLeft = left + label + chartNumber_ + character;
     const qreal barRoom = std::min(kChartBar * character, geometry_.content().right() - barLeft);
-    for (std::size_t i = 0; i < figures.fieldCount(); ++i) {
+    for (const Texts& t : chart()) {
+        if (t.kind == PrintedPage::Kind::Chart) {
+            p.lines.push_back(
+                {t.kind,
+                 {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+            continue;
+        }
         ++line;
-        const double value = asDouble(figures, 0, i);
-        const qreal share = longest > 0 ? std::max(0.0, value / longest) : 0;
-        const QString number = figures.field(i).type == db::Type::Integer
-                                   ? locale_.toString(static_cast<qlonglong>(figures.integer(0, i)))
-                                   : ui::formatCell(figures, 0, i, ui::Pattern::General, locale_);
-        p.lines.push_back({PrintedPage::Kind::Bar,
-                           {placed(QString::fromStdString(figures.field(i).name), left,
-                                   kChartLabel * character, Qt::AlignLeft, kBody, line),
-                            placed(number, left + kChartLabel * character, kChartNumber * character,
-                                   Qt::AlignRight, kBody, line)},
-                           share});
-        if (share > 0)
+        p.lines.push_back({t.kind,
+                           {placed(t.texts[0], left, label, Qt::AlignLeft, kBody, line),
+                            placed(t.texts[1], left + label, chartNumber_, Qt::AlignRight, kBody, line)},
+                           t.bar});
+        if (t.bar > 0)
             p.fills.push_back(
-                {QRectF(barLeft, geometry_.top(line) + 2, barRoom * share, kLineHeight - 4), kBarColour});
+                {QRectF(barLeft, geometry_.top(line) + 2, barRoom * t.bar, kLineHeight - 4), kBarColour});
     }
 }
 
 void ReportDocument::addBody(PrintedPage& p, int index, int line) const {
-    const int capacity = geometry_.bodyLines() - (index == 0 ? chartLines_ : 0);
-    std::vector<BodyStream::Line> lines;
-    body_->fill(pageStarts_[static_cast<std::size_t>(index)], capacity, &lines);
     const qreal left = geometry_.content().left();
-    for (const BodyStream::Line& l : lines) {
-        const std::size_t first = l.group < body_->groupCount() ? body_->firstRow(l.group) : 0;
-        const std::size_t count = l.group < body_->groupCount() ? body_->rowsOf(l.group) : 0;
-        const Context group{first, count, index};
-        switch (l.kind) {
-            case BodyStream::Kind::GroupHeader:
-            case BodyStream::Kind::ContinuedHeader: {
-                QString text = expand(groupHeader_, group);
-                if (l.kind == BodyStream::Kind::ContinuedHeader) text += QStringLiteral(" (continued)");
+    for (const Texts& t : body(index)) {
+        switch (t.kind) {
+            case PrintedPage::Kind::Group:
                 // A header may be longer than the table is wide.
                 p.lines.push_back(
-                    {PrintedPage::Kind::Group,
-                     {placed(text, left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
+                    {t.kind,
+                     {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBold, line)}});
                 break;
-            }
-            case BodyStream::Kind::Detail: {
-                PrintedPage::Line detail{PrintedPage::Kind::Detail, {}};
+            case PrintedPage::Kind::Detail: {
+                PrintedPage::Line detail{t.kind, {}};
                 for (std::size_t i = 0; i < columns_.size(); ++i)
-                    detail.texts.push_back(placed(
-                        ui::formatCell(data_.rows, l.row, columns_[i].field, d_.columns[i].pattern, locale_),
-                        columns_[i].left, columns_[i].width, d_.columns[i].alignment, kBody, line));
+                    detail.texts.push_back(placed(t.texts[i], columns_[i].left, columns_[i].width,
+                                                  d_.columns[i].alignment, kBody, line));
                 p.lines.push_back(std::move(detail));
-                // Every other row shaded, so that the eye keeps to a row across the page.
-                if ((l.row - first) % 2 == 1)
+                // So that the eye keeps to a row across the page.
+                if (t.shaded)
                     p.fills.push_back({QRectF(left, geometry_.top(line), tableWidth_, kLineHeight), kShade});
                 break;
             }
-            case BodyStream::Kind::GroupFooter: {
-                std::vector<db::Value> sums;
-                for (std::size_t i = 0; i < columns_.size(); ++i)
-                    sums.push_back(d_.columns[i].sum ? sum(i, first, first + count) : db::Value());
-                addSums(p, PrintedPage::Kind::Subtotal, line, expand(groupFooter_, group), sums);
-                break;
-            }
-            case BodyStream::Kind::Blank: p.lines.push_back({PrintedPage::Kind::Blank, {}}); break;
-            case BodyStream::Kind::Empty:
+            case PrintedPage::Kind::Subtotal:
+            case PrintedPage::Kind::Total: addSums(p, t, line); break;
+            case PrintedPage::Kind::Empty:
                 p.lines.push_back(
-                    {PrintedPage::Kind::Empty,
-                     {placed(d_.empty, left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
+                    {t.kind,
+                     {placed(t.texts[0], left, geometry_.content().width(), Qt::AlignLeft, kBody, line)}});
                 break;
-            case BodyStream::Kind::Total:
-                addSums(p, PrintedPage::Kind::Total, line, expand(totals_, {0, data_.rows.rowCount(), index}),
-                        totalSums_);
-                break;
+            default: p.lines.push_back({t.kind, {}}); break;
         }
         ++line;
     }
 }
 
-void ReportDocument::addSums(PrintedPage& p, PrintedPage::Kind kind, int line, const QString& label,
-                             const std::vector<db::Value>& sums) const {
+void ReportDocument::addSums(PrintedPage& p, const Texts& sums, int line) const {
     const qreal left = geometry_.content().left();
     qreal labelWidth = tableWidth_;
     for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -326,16 +441,16 @@ void ReportDocument::addSums(PrintedPage& p, PrintedPage::Kind kind, int line, c
             labelWidth = columns_[i].left - left;
             break;
         }
-    PrintedPage::Line sumLine{kind, {placed(label, left, labelWidth, Qt::AlignLeft, kBold, line)}};
+    PrintedPage::Line sumLine{sums.kind,
+                              {placed(sums.texts[0], left, labelWidth, Qt::AlignLeft, kBold, line)}};
     const qreal above = geometry_.top(line) + 0.5;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (!d_.columns[i].sum) continue;
-        sumLine.texts.push_back(placed(ui::formatValue(sums[i], d_.columns[i].pattern, locale_),
-                                       columns_[i].left, columns_[i].width, d_.columns[i].alignment, kBold,
-                                       line));
+        sumLine.texts.push_back(placed(sums.texts[i + 1], columns_[i].left, columns_[i].width,
+                                       d_.columns[i].alignment, kBold, line));
         p.rules.push_back({QLineF(columns_[i].left + kPadding, above,
                                   columns_[i].left + columns_[i].width - kPadding, above),
-                           kind == PrintedPage::Kind::Total ? 1.0 : 0.5});
+                           sums.kind == PrintedPage::Kind::Total ? 1.0 : 0.5});
     }
     p.lines.push_back(std::move(sumLine));
 }

@@ -30,13 +30,31 @@ public:
     QPageLayout pageLayout() const override { return d_.page; }
     int pageCount() const override { return static_cast<int>(pageStarts_.size()); }
     void paintPage(int index, QPainter& painter) const override;
-    // Written by our own PDF writer: the standard Helvetica fonts, one page after the other.
+    // Written by our own PDF writer, one page after the other, the report font embedded.
     void writePdf(const QString& path, const std::function<void(int)>& afterPage) const override;
 
     PrintedPage page(int index) const;
 
     const ReportDefinition& definition() const { return d_; }
     const ReportData& data() const { return data_; }
+
+    // What a page says, each text whole, before it is placed and fitted.
+    struct Texts {
+        PrintedPage::Kind kind;
+        // Group, Empty: the text. Detail: one per column. Subtotal, Total: the label, then one
+        // per column, empty where the column is not summed. Bar: the figure's name and number.
+        std::vector<QString> texts;
+        bool continued = false;  // a group's header repeated on the next page
+        bool shaded = false;     // every other row of a group
+        qreal bar = 0;           // a bar's length, as a share of the longest
+    };
+    // Title, subtitle and heading (when the report has one).
+    std::vector<Texts> headings(int page) const;
+    // The chart's title, then one bar per figure; none without a chart.
+    std::vector<Texts> chart() const;
+    std::vector<Texts> body(int page) const;
+    // The footer's left and right texts.
+    std::pair<QString, QString> footer(int page) const;
 
 private:
     // A template bound to what it shows.
@@ -58,19 +76,26 @@ private:
         qreal left;
         qreal width;
     };
+    struct Figure {
+        QString name;
+        QString number;
+        qreal share;
+    };
 
     Bound bind(const Template& t, bool fields) const;
     QString expand(const Bound& b, const Context& c) const;
     std::size_t fieldOf(const QString& name, int line) const;
     db::Value sum(std::size_t column, std::size_t first, std::size_t end) const;
     void findGroups();
+    void placeColumns();
+    qreal widestValue(std::size_t column) const;
     void cutPages();
+    QString sumText(std::size_t column, const db::Value& sum) const;
 
     void addHeader(PrintedPage& p, int index, int captionLine) const;
     void addChart(PrintedPage& p, int line) const;
     void addBody(PrintedPage& p, int index, int line) const;
-    void addSums(PrintedPage& p, PrintedPage::Kind kind, int line, const QString& label,
-                 const std::vector<db::Value>& sums) const;
+    void addSums(PrintedPage& p, const Texts& sums, int line) const;
     PrintedPage::Text placed(const QString& text, qreal left, qreal width, Qt::Alignment alignment,
                              const TextStyle& style, int line) const;
 
@@ -81,7 +106,10 @@ private:
     PageGeometry geometry_;
     QString title_;
     std::vector<Placed> columns_;
+    std::vector<bool> whole_;  // by column: numbers and dates, which are never cut
     qreal tableWidth_ = 0;
+    std::vector<Figure> figures_;
+    qreal chartNumber_ = 0;  // the width of the chart's numbers
     std::optional<std::size_t> groupField_;
     Bound subtitle_, heading_, groupHeader_, groupFooter_, totals_, footerLeft_, footerRight_;
     std::vector<db::Value> totalSums_;  // by column; null where the column is not summed

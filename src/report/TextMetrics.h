@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QByteArray>
+#include "report/FontFace.h"
+
 #include <QString>
 #include <QStringView>
 
-// Reports are set in Helvetica, one of the fonts every PDF reader has, so that the PDF carries
-// no font of its own and a page's text is laid out the same on every machine: widths come from
-// the font's published metrics, not from whatever font the machine has installed.
+// Widths of report text, from the report font's own glyphs: the layout, the screen, the printer
+// and the PDF all set a text at the same width.
 namespace report {
-
-enum class Face { Regular, Bold };
 
 struct TextStyle {
     Face face = Face::Regular;
     qreal points = 8;
 };
-
-// Characters outside Windows-1252, which the PDF's standard fonts know, print as '?'.
-QByteArray toWinAnsi(QStringView text);
 
 // Width of the text in points.
 qreal textWidth(QStringView text, const TextStyle& style);

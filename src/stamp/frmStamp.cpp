@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
+#include "common/WindowMenus.h"
 #include "glprocessor/frmGLProcessor.h"
 #include "group/frmGroup.h"
 #include "groupsetup/frmGrpSetup.h"
@@ -11,7 +12,9 @@
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/Formats.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowMemory.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,12 +26,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -36,17 +41,17 @@ struct TypeOption {
     const char* caption;
     const char* code;
 };
-constexpr TypeOption kTypes[] = {{"Contract", "CN"}, {"Project Charge", "PA"}, {"Receipt", "AP"}};
+constexpr TypeOption kTypes[] = {{"Co&ntract", "CN"}, {"Pro&ject Charge", "PA"}, {"&Receipt", "AP"}};
 
 struct SearchKey {
     const char* caption;
     const char* column;
 };
 // " Request #" searches TRSTATUS, not the REQUESTNO shown under "Request #".
-constexpr SearchKey kSearchKeys[] = {{" Global PO #", "GLOBALPO"},
-                                     {" Invoice #", "INVOICENO"},
-                                     {" Request #", "TRSTATUS"},
-                                     {" CIP #", "CIPNO"}};
+constexpr SearchKey kSearchKeys[] = {{" Glo&bal PO #", "GLOBALPO"},
+                                     {" In&voice #", "INVOICENO"},
+                                     {" Re&quest #", "TRSTATUS"},
+                                     {" C&IP #", "CIPNO"}};
 
 struct ListColumn {
     const char* caption;
@@ -60,8 +65,9 @@ constexpr ListColumn kColumns[] = {{"Per Stamp", "PERIODSTAMP", 75}, {"Log #", "
                                    {"Amount", "AMOUNT", 110},        {"Description", "DESCRIPTION", 250},
                                    {"Vendor #", "VENDORNO", 70},     {"Vendor Name", "VENDORNAME", 250}};
 
-constexpr const char* kButtons[] = {"Search",         "Stamp Period", "Close",          "Clear Select",
-                                    "Group Stamping", "Preparations", "AP Dist Status", "GL Processing"};
+// Captions as the user reads them; '&' marks the key that reaches the control with Alt.
+constexpr const char* kButtons[] = {"&Search",         "S&tamp Period", "&Close",          "C&lear Select",
+                                    "&Group Stamping", "&Preparations", "&AP Dist Status", "GL Pr&ocessing"};
 
 // What the navigation buttons cmdButton(4) to cmdButton(7) open, each window shown modally over
 // this one.
@@ -114,13 +120,20 @@ bool movedInto(const QFocusEvent& event) {
     return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
 }
 
+// The settings of the last search the user ran.
+constexpr const char* kSearchKeySetting = "frmStamp/searchKey";
+constexpr const char* kSearchTextSetting = "frmStamp/searchText";
+
 }  // namespace
 
+// No close button: Close is the way out, and it closes the databases first.
 frmStamp::frmStamp(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint) {
     setWindowTitle("Transaction Date Stamping to Global Period");
     setWindowIcon(ui::stampIcon());
     ui::applyWindowLook(*this);
+    memory_ = new ui::WindowMemory(*this, "frmStamp", QSize(1200, 820));
     buildControls();
     arrangeControls();
     connectHandlers();
@@ -134,7 +147,7 @@ void frmStamp::buildControls() {
         optType[i]->setObjectName(QString("optType(%1)").arg(i));
     }
     optType[0]->setChecked(true);
-    chkStamped = new QCheckBox("Show Stamped", Frame[2]);
+    chkStamped = new QCheckBox("Show Stamp&ed", Frame[2]);
     chkStamped->setObjectName("chkStamped");
     for (int i = 0; i < 4; ++i) {
         optFindBy[i] = new QRadioButton(kSearchKeys[i].caption, Frame[0]);
@@ -146,14 +159,14 @@ void frmStamp::buildControls() {
         int index;
         const char* text;
         ui::LabelLook look;
-    } labels[] = {{0, "Search For:", ui::LabelLook::Plain},
+    } labels[] = {{0, "Search &For:", ui::LabelLook::Plain},
                   {1, "CIP#", ui::LabelLook::Caption},
                   {2, "125000-xxxx", ui::LabelLook::Value},
                   {3, "Project #", ui::LabelLook::Caption},
                   {4, "yy-xxx", ui::LabelLook::Value},
                   {5, "Desc.", ui::LabelLook::Caption},
                   {6, "", ui::LabelLook::Value},
-                  {7, "Global Period:  (yyyymm)", ui::LabelLook::Plain},
+                  {7, "Global Perio&d:  (yyyymm)", ui::LabelLook::Plain},
                   {8, "Result Count", ui::LabelLook::Caption},
                   {9, "", ui::LabelLook::Count},
                   {10, "", ui::LabelLook::Count},
@@ -183,10 +196,14 @@ void frmStamp::buildControls() {
     for (const ListColumn& c : kColumns) columns.emplace_back(QString(), c.field);
     DWGrid->setColumns(std::move(columns));
     DWGrid->setDataSource(DCtrl);
+    memory_->remember(*DWGrid);
 
-    // Boxes and the grid are named by the label or frame beside them.
-    TBox[0]->setAccessibleName(Label[0]->text());
-    TBox[1]->setAccessibleName(Label[7]->text());
+    // Boxes and the grid are named by the label or frame beside them, values by their captions.
+    TBox[0]->setAccessibleName(ui::plainCaption(Label[0]->text()));
+    TBox[1]->setAccessibleName(ui::plainCaption(Label[7]->text()));
+    constexpr std::pair<int, int> kValueCaptions[] = {{9, 8}, {10, 11}, {2, 1}, {4, 3}, {6, 5}};
+    for (const auto& [value, caption] : kValueCaptions)
+        Label[value]->setAccessibleName(Label[caption]->text());
     Label[0]->setBuddy(TBox[0]);
     Label[7]->setBuddy(TBox[1]);
 }
@@ -237,11 +254,13 @@ void frmStamp::arrangeControls() {
     info->addWidget(Label[5]);
     info->addWidget(Label[6], 4);
 
+    auto* menus = new QMenuBar(this);
+    common::addWindowMenus(*menus, *this, *memory_);
     auto* window = new QVBoxLayout(this);
+    window->setMenuBar(menus);
     window->addLayout(top);
     window->addLayout(info);
     window->addWidget(DWGrid, 1);
-    setFixedSize(1000, 640);
 
     // The tab order follows the layout: left to right along the top, then the grid.
     QWidget* order[] = {optType[0],   optType[1],   optType[2],   chkStamped,   optFindBy[0],
@@ -254,7 +273,7 @@ void frmStamp::arrangeControls() {
 void frmStamp::connectHandlers() {
     for (int i = 0; i < 8; ++i)
         connect(cmdButton[i], &QPushButton::clicked, this,
-                [this, i] { ui::guarded(cmdButton[i]->text(), [this, i] { cmdButton_Click(i); }); });
+                [this, i] { ui::guarded(kButtons[i], [this, i] { cmdButton_Click(i); }); });
     for (int i = 0; i < 3; ++i)
         connect(optType[i], &QRadioButton::clicked, this, [this, i] { optType_Click(i); });
     for (int i = 0; i < 4; ++i)
@@ -268,7 +287,7 @@ void frmStamp::connectHandlers() {
 }
 
 bool frmStamp::Load() {
-    ui::centreOnScreen(*this);
+    memory_->place();
     query_.setTypeFilter(kTypes[0].code);
     query_.setOrderBy(std::nullopt);
     try {
@@ -289,7 +308,25 @@ bool frmStamp::Load() {
         common::CloseDatabases();
         return false;
     }
+    restoreLastSearch();
     return true;
+}
+
+// The key and text of the last search come back, ready to run; nothing is searched.
+void frmStamp::restoreLastSearch() {
+    const ui::UserSettings settings;
+    const int key = settings.value(kSearchKeySetting, 0).toInt();
+    if (key >= 0 && key < static_cast<int>(optFindBy.size()))
+        optFindBy[static_cast<std::size_t>(key)]->setChecked(true);
+    TBox[0]->setText(settings.value(kSearchTextSetting).toString());
+}
+
+void frmStamp::saveLastSearch() const {
+    ui::UserSettings settings;
+    const auto key =
+        std::find_if(optFindBy.begin(), optFindBy.end(), [](QRadioButton* o) { return o->isChecked(); });
+    settings.setValue(kSearchKeySetting, static_cast<int>(key - optFindBy.begin()));
+    settings.setValue(kSearchTextSetting, TBox[0]->text());
 }
 
 void frmStamp::SetupDWGrid() {
@@ -323,8 +360,8 @@ void frmStamp::RefreshData() {
     DWGrid->setScrollBars(count != 0 ? ui::ScrollBars::Both : ui::ScrollBars::None);
     DWGrid->clearSelection();
     DWGrid->refresh();
-    Label[10]->setText(QString::number(DWGrid->selectedCount()));
-    Label[9]->setText(QString::number(count));
+    Label[10]->setText(ui::countText(DWGrid->selectedCount()));
+    Label[9]->setText(ui::countText(count));
     Label[10]->repaint();
     Label[9]->repaint();
 }
@@ -374,8 +411,8 @@ void frmStamp::StampPeriod() {
         const db::Value p(period.toStdString());
         for (int i = 0; i < n; ++i) {
             const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
-            update->execute({p, rows.value(row, fiscalNo), rows.value(row, systemCd), rows.value(row, batchId),
-                             rows.value(row, detailNum)});
+            update->execute({p, rows.value(row, fiscalNo), rows.value(row, systemCd),
+                             rows.value(row, batchId), rows.value(row, detailNum)});
         }
     }
     Search();
@@ -416,7 +453,7 @@ void frmStamp::DWGrid_RowColChange() {
         for (int i : {2, 4, 6}) Label[i]->clear();
     } else if (DCtrl->hasRecordSet()) {
         DWGrid->addSelected(DCtrl->bookmark());
-        Label[10]->setText(QString::number(DWGrid->selectedCount()));
+        Label[10]->setText(ui::countText(DWGrid->selectedCount()));
         const auto show = [this](int label, const char* field) {
             Label[label]->setText(" " + QString::fromStdString(DCtrl->field(field).toString()));
         };
@@ -432,7 +469,7 @@ void frmStamp::DWGrid_SelChange() {
 }
 
 void frmStamp::showSelectionCount() {
-    Label[10]->setText(QString::number(DWGrid->selectedCount()));
+    Label[10]->setText(ui::countText(DWGrid->selectedCount()));
     Label[10]->repaint();
 }
 
@@ -459,6 +496,7 @@ void frmStamp::changeEvent(QEvent* event) {
 }
 
 void frmStamp::closeEvent(QCloseEvent* event) {
+    saveLastSearch();
     unloaded_ = true;
     common::CloseDatabases();
     event->accept();

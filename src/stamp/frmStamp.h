@@ -16,6 +16,7 @@ class QRadioButton;
 namespace ui {
 class DataControl;
 class DataGrid;
+class WindowMemory;
 }  // namespace ui
 
 // The main window and hub: the searchable list of project transactions, period stamping of the
@@ -65,7 +66,10 @@ private:
     void DWGrid_RowColChange();
     void DWGrid_SelChange();
     void showSelectionCount();
+    void restoreLastSearch();
+    void saveLastSearch() const;
 
+    ui::WindowMemory* memory_ = nullptr;
     TransactionQuery query_;
     bool unloaded_ = false;
 };

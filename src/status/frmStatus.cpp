@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Period.h"
+#include "common/WindowMenus.h"
 #include "db/Error.h"
 #include "db/SqlText.h"
 #include "report/ReportControl.h"
@@ -13,7 +14,9 @@
 #include "ui/DropDown.h"
 #include "ui/FormActivation.h"
 #include "ui/WindowLook.h"
+#include "ui/WindowMemory.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,14 +38,15 @@ constexpr const char* kStatusStatement = "SELECT * FROM VW_APDistStatus";
 constexpr const char* kBatchListStatement = "SELECT * FROM VW_AutoBatchList";
 constexpr int kFigures = 9;
 
+// Captions as the user reads them; '&' marks the key that chooses the item in its open menu.
 constexpr const char* kReports[] = {
-    "AP Distribution All Records",          "AP Distribution Matching Records",
-    "AP Distribution Non-Matching Records", "AP Distribution EIS Records",
-    "AP Distribution PO-Batch Records",     "Auto Batch Detail All Records ",
-    "Auto Batch Detail - No CSI Code ",     "Variance Threshold Exceeded"};
+    "AP Distribution &All Records",          "AP Distribution &Matching Records",
+    "AP Distribution &Non-Matching Records", "AP Distribution &EIS Records",
+    "AP Distribution &PO-Batch Records",     "Auto &Batch Detail All Records ",
+    "Auto Batch Detail - No &CSI Code ",     "&Variance Threshold Exceeded"};
 constexpr int kVarianceReport = 7;
-constexpr const char* kTasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch",
-                                  "Run EIS Auto-Batch", "Run Auto Batch Post Processing Tasks"};
+constexpr const char* kTasks[] = {"&Re-Sync AP Distribution to Solomon", "Run &PO Auto-Batch",
+                                  "Run &EIS Auto-Batch", "Run Auto Batch Post Processing &Tasks"};
 
 // The report files live beside the executable, in AppFolder.
 QString reportFile(const char* name) {
@@ -61,16 +65,13 @@ constexpr FrameFigures kFrames[] = {{"Totals ", "TotalFrame", 0, 2},
                                     {"Check Requests", "Frame2", 4, 2},
                                     {"Purchase Orders", "Frame3", 6, 3}};
 
-// Captions in the system highlight colour; what the frame holds keeps the window's text colour.
-void highlightCaption(QWidget& widget, const QPalette& normal) {
-    QPalette p = widget.palette();
-    p.setColor(QPalette::WindowText, normal.color(QPalette::Highlight));
-    widget.setPalette(p);
-    for (QWidget* child : widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        QPalette c = child->palette();
-        c.setColor(QPalette::WindowText, normal.color(QPalette::WindowText));
-        child->setPalette(c);
-    }
+// Captions in the system highlight colour, kept readable; what a frame holds keeps the window's
+// text colour.
+void highlightCaption(QWidget& widget) {
+    const QPalette normal = widget.palette();
+    ui::setTextColour(widget, QApplication::palette().color(QPalette::Highlight));
+    for (QWidget* child : widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        ui::setTextColour(*child, normal.color(QPalette::WindowText));
 }
 
 // The nine figures must all be there before any is shown: a partial row would show figures of
@@ -90,7 +91,9 @@ void checkFigures(const db::RecordSet& figures) {
 frmStatus::frmStatus(QWidget* parent) : QDialog(parent) {
     setWindowTitle("AP Transaction Processing Status");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     ui::applyWindowLook(*this);
+    memory_ = new ui::WindowMemory(*this, "frmStatus", QSize(560, 520));
     buildControls();
     buildMenus();
     arrangeControls();
@@ -108,16 +111,17 @@ void frmStatus::buildControls() {
             LblStatus[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             TxtStatus[i] = new QLineEdit(frame);
             TxtStatus[i]->setObjectName(QString("TxtStatus(%1)").arg(i));
-            TxtStatus[i]->setAlignment(Qt::AlignRight);
+            TxtStatus[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             LblStatus[i]->setBuddy(TxtStatus[i]);
         }
     }
-    Label1 = ui::label(this, "Auto-Batch Report Select->", ui::LabelLook::Plain, "Label1");
+    Label1 = ui::label(this, "Auto-&Batch Report Select->", ui::LabelLook::Plain, "Label1");
 
     StatusData = new ui::DataControl(this);
     StatusData->setObjectName("StatusData");
     for (int i = 0; i < kFigures; ++i)
-        new ui::BoundField(TxtStatus[i], StatusData, i, QString(), ui::BoxAccess::ReadOnly);
+        // Counts read grouped by thousands, as in the reports.
+        new ui::BoundField(TxtStatus[i], StatusData, i, QString("#,##0"), ui::BoxAccess::ReadOnly);
 
     BatchListData = new ui::DataControl(this);
     BatchListData->setObjectName("BatchListData");
@@ -132,7 +136,7 @@ void frmStatus::buildControls() {
     BatchListDrop->setLabel(Label1);
     BatchListDrop->setMinimumWidth(150);
 
-    CmdBtn = new QPushButton("Close", this);
+    CmdBtn = new QPushButton("&Close", this);
     CmdBtn->setObjectName("CmdBtn");
     CmdBtn->setAutoDefault(false);
 
@@ -158,6 +162,7 @@ void frmStatus::buildMenus() {
 }
 
 void frmStatus::arrangeControls() {
+    common::addWindowMenus(*menuBar_, *this, *memory_);
     auto* window = new QVBoxLayout(this);
     window->setMenuBar(menuBar_);
     for (QGroupBox* frame : {TotalFrame, Frame1, Frame2, Frame3}) {
@@ -173,9 +178,10 @@ void frmStatus::arrangeControls() {
             ++line;
         }
         window->addWidget(frame);
-        highlightCaption(*frame, palette());
+        highlightCaption(*frame);
     }
-    highlightCaption(*Label1, palette());
+    window->addStretch();
+    highlightCaption(*Label1);
     auto* choice = new QHBoxLayout;
     choice->addWidget(Label1);
     choice->addWidget(BatchListDrop, 1);
@@ -183,7 +189,6 @@ void frmStatus::arrangeControls() {
     choice->addWidget(CmdBtn);
     window->addSpacing(4);
     window->addLayout(choice);
-    window->setSizeConstraint(QLayout::SetFixedSize);
 
     QWidget* order[kFigures + 2];
     for (int i = 0; i < kFigures; ++i) order[i] = TxtStatus[i];
@@ -214,8 +219,7 @@ void frmStatus::connectHandlers() {
 
 void frmStatus::Load() {
     BatchListRefresh(0);
-    adjustSize();
-    ui::centreOnScreen(*this);
+    memory_->place();
     GetSQLStatus();
 }
 

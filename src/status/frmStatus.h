@@ -20,6 +20,7 @@ class ReportControl;
 namespace ui {
 class DataControl;
 class DropDown;
+class WindowMemory;
 }  // namespace ui
 
 // The AP status window: nine figures of where the AP distribution records stand, the list of
@@ -77,4 +78,5 @@ private:
     // Holds the row of the status view that the nine boxes show.
     ui::DataControl* StatusData = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    ui::WindowMemory* memory_ = nullptr;
 };

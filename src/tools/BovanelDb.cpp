@@ -1,6 +1,6 @@
 // bovanel-db: creates the embedded server with demo data, runs single statements on it through
 // the same server code the application uses, and prints the status reports of the AP status
-// window into PDF files.
+// window into PDF, text or CSV files.
 #include "db/Error.h"
 #include "report/ReportDocument.h"
 #include "report/ReportText.h"
@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "       bovanel-db report FOLDER INDEX [BATCH] OUT.pdf\n"
     "DATABASE is HALVERN, ARVELINE or VESK_UTIL. INDEX is the item of the status window's\n"
     "\"Status Reports\" menu, 0 to 7; 5 and 6 print the details of batch BATCH. An OUT ending\n"
-    "in .txt gets the pages as text, one line per printed line.\n";
+    "in .txt gets the report as plain text, one ending in .csv its detail rows as CSV.\n";
 
 int usage() {
     std::cerr << kUsage;
@@ -133,28 +133,41 @@ int printReport(const std::vector<std::string_view>& args) {
         return 2;
     }
     if (index != 5 && index != 6 && args.size() == 4) return usage();
-    const char* file = index <= 4   ? "APDistReport01.rpt"
-                       : index <= 6 ? "APDistReport02.rpt"
-                                    : "APDistReport03.rpt";
+    const char* reportFile = index <= 4   ? "APDistReport01.rpt"
+                             : index <= 6 ? "APDistReport02.rpt"
+                                          : "APDistReport03.rpt";
     report::ParameterValues parameters;
     if (index <= 4) parameters[0] = QString::number(index);
     if (index == 5 || index == 6) parameters = {{0, QString::number(index - 5)}, {1, batch}};
     server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
     const auto utility = db::Database::open(driver, "ODBC;Database=VESK_UTIL");
     const QString out = QString::fromUtf8(args.back().data(), static_cast<qsizetype>(args.back().size()));
-    const auto document =
-        report::openReport(QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(file),
-                           parameters, *utility, QDateTime::currentDateTime());
-    if (out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
-        QSaveFile text(out);
-        if (!text.open(QIODevice::WriteOnly) || text.write(report::describePages(*document).toUtf8()) < 0 ||
-            !text.commit())
-            throw std::runtime_error("Cannot write the file " + out.toStdString() + ": " +
-                                     text.errorString().toStdString());
+    const auto document = report::openReport(
+        QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(reportFile), parameters,
+        *utility, QDateTime::currentDateTime());
+    const bool text = out.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    const bool csv = out.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (text || csv) {
+        QSaveFile file(out);
+        const auto failed = [&](const QString& why) {
+            return std::runtime_error("Cannot write the file " + out.toStdString() + ": " +
+                                      why.toStdString());
+        };
+        if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+        try {
+            if (text)
+                report::writePlainText(*document, file);
+            else
+                report::writeCsv(*document, file);
+        } catch (const std::runtime_error& e) {
+            throw failed(QString::fromUtf8(e.what()));
+        }
+        if (!file.commit()) throw failed(file.errorString());
+        std::cout << "wrote " << out.toStdString() << ", rows: " << document->data().rows.rowCount() << "\n";
     } else {
         document->writePdf(out, {});
+        std::cout << "wrote " << out.toStdString() << ", pages: " << document->pageCount() << "\n";
     }
-    std::cout << "wrote " << out.toStdString() << ", pages: " << document->pageCount() << "\n";
     return 0;
 }
 

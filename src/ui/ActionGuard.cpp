@@ -7,7 +7,18 @@
 
 namespace ui {
 
-bool guarded(const QString& action, const std::function<void()>& body) {
+QString plainCaption(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
+bool guarded(const QString& caption, const std::function<void()>& body) {
+    const QString action = plainCaption(caption);
     QString message;
     try {
         body();

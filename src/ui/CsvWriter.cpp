@@ -17,11 +17,13 @@ constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kBlockRows = 4096;
 
 void appendText(std::string& out, std::string_view text) {
-    if (!text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula = runsAsFormula(text);
+    if (!formula && !text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
         return;
     }
     out += '"';
+    if (formula) out += '\'';
     for (const char c : text) {
         if (c == '"') out += '"';
         out += c;

@@ -1,6 +1,7 @@
 #include "ui/DropDown.h"
 
 #include "db/Error.h"
+#include "ui/ActionGuard.h"
 #include "ui/DataControl.h"
 #include "ui/Formats.h"
 #include "ui/GridModel.h"
@@ -160,7 +161,7 @@ void DropDown::setLabel(QLabel* label) {
     label->setBuddy(this);
     for (QWidget* w :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(edit_), static_cast<QWidget*>(view_)})
-        w->setAccessibleName(label->text());
+        w->setAccessibleName(plainCaption(label->text()));
 }
 
 bool DropDown::eventFilter(QObject* watched, QEvent* event) {

@@ -76,13 +76,27 @@ QString generalDecimal(db::Decimal d) {
     return text;
 }
 
-// The locale places symbol and sign; a one-digit probe shows where the number goes.
+// The locale places the symbol; a one-digit probe shows where the number goes. A negative amount
+// reads as everywhere else, with the minus sign before it, never in parentheses.
 QString currencyText(const Amount& a, std::uint8_t decimals, const QLocale& locale) {
     const QString number = grouped(a.whole, locale.groupSeparator()) + locale.decimalPoint() +
                            fractionDigits(a.fraction, decimals);
-    QString text = locale.toCurrencyString(a.negative ? -7.0 : 7.0, QString(), 0);
+    QString text = locale.toCurrencyString(7.0, QString(), 0);
     const QString seven = locale.toString(7);
-    return text.replace(text.indexOf(seven), seven.size(), number);
+    text.replace(text.indexOf(seven), seven.size(), number);
+    return a.negative ? locale.negativeSign() + text : text;
+}
+
+// A number with its whole part grouped and the decimals it has.
+QString countDecimal(db::Decimal d, const QLocale& locale) {
+    QString text = generalDecimal(d);
+    const bool negative = text.startsWith(u'-');
+    if (negative) text.remove(0, 1);
+    const qsizetype point = text.indexOf(u'.');
+    const QString whole =
+        grouped(text.left(point < 0 ? text.size() : point).toULongLong(), locale.groupSeparator());
+    const QString fraction = point < 0 ? QString() : locale.decimalPoint() + text.mid(point + 1);
+    return (negative ? locale.negativeSign() : QString()) + whole + fraction;
 }
 
 // The money patterns show `decimals` decimals: two, or more for an exact total.
@@ -103,6 +117,7 @@ QString decimalText(db::Decimal d, Pattern pattern, const QLocale& locale, std::
             }
             return (a.negative ? locale.negativeSign() : QString()) + u'$' + whole + point + cents;
         }
+        case Pattern::Count: return countDecimal(d, locale);
         case Pattern::WholeNumber: {
             const Amount a = rounded(d, 0);
             if (a.whole == 0) return {};
@@ -193,6 +208,7 @@ Pattern patternNamed(QStringView name) {
         {u"$#,###,###,###.00", Pattern::DollarsCents},
         {u"$#,###,###,###.##", Pattern::DollarsOptionalCents},
         {u"###,###,###", Pattern::WholeNumber},
+        {u"#,##0", Pattern::Count},
         {u"mm/dd/yyyy", Pattern::Date},
     };
     for (const Named& n : kNames)
@@ -260,6 +276,10 @@ std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t 
         case db::Type::Null: return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString countText(qint64 count, const QLocale& locale) {
+    return decimalText({count, 0}, Pattern::Count, locale);
 }
 
 QLocale displayLocale(const QLocale& system) {

@@ -17,10 +17,12 @@ namespace ui {
 
 enum class Pattern {
     General,               // "": the value's own form; decimals without trailing zeros, dates mm/dd/yyyy
-    Currency,              // "Currency": the locale's currency format, two decimals ($1,234.50, ($1,234.50))
+    Currency,              // "Currency": the locale's currency format, two decimals ($1,234.50, -$1,234.50)
     DollarsCents,          // "$#,###,###,###.00": $1,234.50, $.50, $.00, -$1,234.50
     DollarsOptionalCents,  // "$#,###,###,###.##": $1,234.5, $1,234., $.
     WholeNumber,           // "###,###,###": 1,235 for 1234.5; empty for whatever rounds to 0
+    Count,                 // "#,##0": counts and other numbers grouped by thousands with the decimals
+                           // they have: 1,808, 0, 1,234.5
     Date,                  // "mm/dd/yyyy": 03/07/2001; a date and time shows its date
 };
 
@@ -45,6 +47,9 @@ QString exactAmountText(db::Decimal amount, Pattern pattern, const QLocale& loca
 // float to the ten-thousandth; none for null, dates and other text.
 std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t row, std::size_t col,
                                       const QLocale& locale = QLocale());
+
+// A count as the windows show it where no format is named: "#,##0", grouped by thousands (1,808).
+QString countText(qint64 count, const QLocale& locale = QLocale());
 
 // The locale the windows format with: the system's, unless that is the C locale, which knows no
 // currency; then the United States', whose settings the organisation's own machines have.

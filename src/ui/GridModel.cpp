@@ -63,7 +63,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole: return text(index.row(), index.column());
-        case Qt::TextAlignmentRole: return columns_[col].alignment.toInt();
+        // Amounts line up on their decimals in every grid, whatever the layout asked for.
+        case Qt::TextAlignmentRole: {
+            const Qt::Alignment a = columns_[col].alignment;
+            if (!isAmount(resolved_[col].pattern)) return a.toInt();
+            const Qt::Alignment vertical = a & Qt::AlignVertical_Mask;
+            return static_cast<int>(Qt::AlignRight | (vertical ? vertical : Qt::AlignVCenter));
+        }
         case BookmarkRole: return QVariant::fromValue(static_cast<db::RecordSet::Bookmark>(index.row()));
         default: return {};
     }

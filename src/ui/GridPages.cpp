@@ -49,14 +49,35 @@ QString oneLine(QString text) {
     return text;
 }
 
-// Text that does not fit is elided, never wrapped, as the grid shows it.
+// Numbers, amounts and dates: digits without a letter.
+bool isFigure(const QString& text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isLetter()) return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+// Text that does not fit is elided, never wrapped, as the grid shows it; a figure is never cut,
+// but narrowed to fit its cell, so that every digit prints.
 void paintText(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
                const QFontMetricsF& metrics) {
     const QRectF inner = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
-    const QString shown = metrics.elidedText(oneLine(text), Qt::ElideRight, inner.width());
+    const int flags = static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip;
+    const QString line = oneLine(text);
+    const qreal width = metrics.horizontalAdvance(line);
+    if (width > inner.width() && inner.width() > 0 && isFigure(line)) {
+        painter.save();
+        painter.translate(inner.left(), 0);
+        painter.scale(inner.width() / width, 1);
+        painter.drawText(QRectF(0, inner.top(), width, inner.height()), flags, line);
+        painter.restore();
+        return;
+    }
+    const QString shown = metrics.elidedText(line, Qt::ElideRight, inner.width());
     if (shown.isEmpty()) return;
-    painter.drawText(
-        inner, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip, shown);
+    painter.drawText(inner, flags, shown);
 }
 
 }  // namespace

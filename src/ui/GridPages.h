@@ -14,7 +14,8 @@ namespace ui {
 
 // A table printed as its grid shows it: the caption as a title, the header row on every page,
 // each column at its on-screen width, one line per row in the grid's font size, text that does
-// not fit elided as on screen, and "Page n of m" below. A grid a little wider than the page is
+// not fit elided as on screen (a number, amount or date narrowed instead, never cut), and
+// "Page n of m" below. A grid a little wider than the page is
 // shrunk to fit; a wider one carries its columns over onto following pages, each repeating the
 // header. Pages follow each other across, then down: the pages of one block of rows stand
 // together. Everything about a page is arithmetic, so painting page k reads only its own rows.

@@ -1,6 +1,7 @@
 #include "ui/GridView.h"
 
 #include "ui/GridAccessible.h"
+#include "ui/GridHeader.h"
 #include "ui/GridModel.h"
 #include "ui/SelectionSummary.h"
 
@@ -41,6 +42,7 @@ private:
 }  // namespace
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new GridHeader(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(NoSelection);
     setItemDelegate(new SelectedRowsDelegate(selection_, this));
@@ -120,7 +122,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space) {
         QModelIndex current = currentIndex();
-        const bool wasSelected = current.isValid() && selection_.contains(static_cast<Bookmark>(current.row()));
+        const bool wasSelected =
+            current.isValid() && selection_.contains(static_cast<Bookmark>(current.row()));
         if (!current.isValid() && model() && model()->rowCount() > 0) {
             current = model()->index(0, 0);
             selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);

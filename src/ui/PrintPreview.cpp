@@ -3,6 +3,7 @@
 #include "ui/ActionGuard.h"
 #include "ui/PageOutput.h"
 #include "ui/PageView.h"
+#include "ui/WindowMemory.h"
 
 #include <QAction>
 #include <QDir>
@@ -100,7 +101,7 @@ PrintPreview::PrintPreview(const PagedDocument& document, QWidget* parent, Size 
     showCurrent(view_->currentPage());
     showZoom();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = WindowMemory::screenFor(*this))
         resize(QSize(1000, 760).boundedTo(screen->availableSize() * 0.9));
     if (size == Size::Maximised) setWindowState(windowState() | Qt::WindowMaximized);
     view_->setFocus();

@@ -2,6 +2,7 @@
 
 #include "stamp/frmStamp.h"
 #include "support/UtilitySchemaDriver.h"
+#include "ui/ActionGuard.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -10,10 +11,6 @@
 #include <functional>
 
 namespace {
-
-QString withoutMnemonic(QString caption) {
-    return caption.remove('&');
-}
 
 // Acts once on the journal window when it is up modally, however long its loading takes. A
 // window that never showed is a failure when this ends; the test then goes on.
@@ -94,7 +91,7 @@ TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
         window->ControlFrame, window->ControlFrame, window->BtnFrame1, window->BtnFrame1, window->Frame1,
         window->BtnFrame1,    window->Frame1,       window->BtnFrame1, window->Frame1};
     for (int i = 0; i < 14; ++i) {
-        EXPECT_EQ(withoutMnemonic(window->CmdBtn[i]->text()), buttons[i]) << i;
+        EXPECT_EQ(ui::plainCaption(window->CmdBtn[i]->text()), buttons[i]) << i;
         EXPECT_EQ(window->CmdBtn[i]->objectName(), QString("CmdBtn(%1)").arg(i));
         EXPECT_EQ(window->CmdBtn[i]->parentWidget(), frameOf[i]) << i;
         EXPECT_EQ(accessibleName(window->CmdBtn[i]), buttons[i]) << i;
@@ -113,7 +110,7 @@ TEST_F(GLWindow, ShowsEveryCaptionAsWritten) {
     for (const auto& [w, text] : texts) {
         const QString shownText =
             qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QCheckBox*>(w)->text();
-        EXPECT_EQ(withoutMnemonic(shownText), text) << w->objectName().toStdString();
+        EXPECT_EQ(ui::plainCaption(shownText), text) << w->objectName().toStdString();
     }
     EXPECT_EQ(window->GLJGrid->caption(), "GL Global Journal Entry Transactions");
     EXPECT_EQ(window->GLJCodeList->caption(), "GL Journal ID Code Listing");

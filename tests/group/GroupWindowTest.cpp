@@ -2,6 +2,7 @@
 
 #include "stamp/frmStamp.h"
 #include "support/WindowSystem.h"
+#include "ui/ActionGuard.h"
 #include "ui/Formats.h"
 
 #include <QAccessible>
@@ -10,10 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-QString withoutMnemonic(QString caption) {
-    return caption.remove('&');
-}
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -45,7 +42,7 @@ TEST_F(GroupWindow, ShowsItsControlsAndListsTheUnstampedRows) {
                                                    {7, "S4 Stamp Report"},
                                                    {8, "AP Stamp Report"}};
     for (const auto& [i, caption] : buttons) {
-        EXPECT_EQ(withoutMnemonic(window->CmdBtn[i]->text()), caption);
+        EXPECT_EQ(ui::plainCaption(window->CmdBtn[i]->text()), caption);
         EXPECT_EQ(window->CmdBtn[i]->objectName(), QString("CmdBtn(%1)").arg(i));
     }
     EXPECT_EQ(window->CmdBtn[3], nullptr);
@@ -54,10 +51,10 @@ TEST_F(GroupWindow, ShowsItsControlsAndListsTheUnstampedRows) {
         {window->lblGrpDescr[1], "Global Amount"},  {window->lblTransactions, "Number of Transactions"},
         {window->lblRecordID, "Transaction Group"}, {window->lblRecLocator, "Transaction ID"},
         {window->lblVariance, "Variance "},         {window->Label[7], "Enter Period:  (yyyymm)"}};
-    for (const auto& [label, text] : labels) EXPECT_EQ(withoutMnemonic(label->text()), text);
-    EXPECT_EQ(withoutMnemonic(window->GrpChkStamped->text()), "Show Stamped");
-    EXPECT_EQ(withoutMnemonic(window->GrpMultiMode->text()), "Multi-Select Mode");
-    EXPECT_EQ(withoutMnemonic(window->ChkSortDirect->text()), "Sort Descending");
+    for (const auto& [label, text] : labels) EXPECT_EQ(ui::plainCaption(label->text()), text);
+    EXPECT_EQ(ui::plainCaption(window->GrpChkStamped->text()), "Show Stamped");
+    EXPECT_EQ(ui::plainCaption(window->GrpMultiMode->text()), "Multi-Select Mode");
+    EXPECT_EQ(ui::plainCaption(window->ChkSortDirect->text()), "Sort Descending");
     for (QCheckBox* c : {window->GrpChkStamped, window->GrpMultiMode, window->ChkSortDirect})
         EXPECT_FALSE(c->isChecked());
     EXPECT_EQ(window->GrpDCtrl->caption(), "Data1");

@@ -3,6 +3,7 @@
 #include "stamp/frmStamp.h"
 #include "support/UtilitySchemaDriver.h"
 #include "support/WindowSystem.h"
+#include "ui/ActionGuard.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DropDown.h"
@@ -47,7 +48,8 @@ TEST_F(SetupWindow, ShowsItsControlsAndWhatTheServerHoldsOnArrival) {
         EXPECT_EQ(caption(window->CmdBtn[i]), buttons[i]) << i;
         EXPECT_EQ(window->CmdBtn[i]->objectName(), QString("CmdBtn(%1)").arg(i));
         EXPECT_EQ(window->CmdBtn[i]->isEnabled(), i != 3) << i;
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(window->CmdBtn[i])->text(QAccessible::Name), buttons[i]);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(window->CmdBtn[i])->text(QAccessible::Name),
+                  buttons[i]);
     }
     const char* views[] = {"Full Vendor Map", "Check For Missing Vendor ID/Name ",
                            "Check For  Difference in Vendor ID ", "Check For  Difference in Vendor Name "};
@@ -84,9 +86,10 @@ TEST_F(SetupWindow, ShowsItsControlsAndWhatTheServerHoldsOnArrival) {
         EXPECT_EQ(window->VendorGrid->columnName(i), vendorColumns[i].second);
     }
     EXPECT_EQ(window->VendorGrid->caption(), "Full Vendor Map Listing");
-    EXPECT_EQ(vendorRows(),
-              serverRows("SELECT AP_VendorName, AP_VendorID, AP_VendorShortID, Sol4_VendorName, Sol4_VendorID "
-                         "FROM VW_MasterVendorMap"));
+    EXPECT_EQ(
+        vendorRows(),
+        serverRows("SELECT AP_VendorName, AP_VendorID, AP_VendorShortID, Sol4_VendorName, Sol4_VendorID "
+                   "FROM VW_MasterVendorMap"));
     EXPECT_EQ(window->lblVendCount->text(), "5");
 
     // The AP grid: 25 columns; the unlinked records; no record current until the user moves.
@@ -115,7 +118,8 @@ TEST_F(SetupWindow, ShowsItsControlsAndWhatTheServerHoldsOnArrival) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(window->InvoiceCombo->column(i).caption, invoiceColumns[i]);
 
     // Arrival loads the Solomon vendors, view 0, the AP records and the choices, in that order.
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kS4List, kFullMap, kFullCount, kApList, kApCount, kChoices}));
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kS4List, kFullMap, kFullCount, kApList, kApCount, kChoices}));
     EXPECT_EQ(sentOnConnection(), std::vector<std::string>{kNoChoices});
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
@@ -125,8 +129,9 @@ TEST_F(SetupWindow, EveryListIsReadAgainWhenTheUserArrivesFromAnotherWindow) {
     click(window->VendOpt[2]);
     sentOnDatabase();
     sentOnConnection();
-    serverExecute("INSERT INTO MasterVendor (AP_VendorID, AP_VendorShortID, AP_VendorName) VALUES ('AP6', '60006', "
-                  "'Delta Paving')");
+    serverExecute(
+        "INSERT INTO MasterVendor (AP_VendorID, AP_VendorShortID, AP_VendorName) VALUES ('AP6', '60006', "
+        "'Delta Paving')");
 
     // The window's own boxes and previews are no arrival.
     QTimer::singleShot(0, window.get(), [] {
@@ -137,7 +142,8 @@ TEST_F(SetupWindow, EveryListIsReadAgainWhenTheUserArrivesFromAnotherWindow) {
     EXPECT_TRUE(sentOnDatabase().empty());
 
     ASSERT_TRUE(windowsystem::arriveFromAnotherWindow(*window));
-    EXPECT_EQ(sentOnDatabase(), (std::vector<std::string>{kS4List, kFullMap, kFullCount, kApList, kApCount, kChoices}));
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{kS4List, kFullMap, kFullCount, kApList, kApCount, kChoices}));
     EXPECT_EQ(sentOnConnection(), std::vector<std::string>{kNoChoices});
     EXPECT_TRUE(window->VendOpt[0]->isChecked());
     EXPECT_EQ(window->lblVendCount->text(), "6");
@@ -151,7 +157,7 @@ TEST_F(SetupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_TRUE(main.cmdButton[5]->isEnabled());
-    EXPECT_EQ(main.cmdButton[5]->text(), "Preparations");
+    EXPECT_EQ(ui::plainCaption(main.cmdButton[5]->text()), "Preparations");
 
     bool seen = false;
     QTimer::singleShot(0, &main, [&] {
@@ -180,12 +186,24 @@ TEST_F(SetupWindow, TheKeyboardReachesEveryControlInTheOrderOfTheLayout) {
     window->VMapOpt->click();
     ASSERT_TRUE(window->VDropFrame->isVisible());
     window->CmdBtn[3]->setEnabled(true);
-    const std::vector<QWidget*> expected = {
-        window->VendOpt[0],        window->CmdBtn[4],        window->CmdBtn[5],   window->CmdBtn[7],
-        window->CmdBtn[6],         window->VendorGrid->view(), window->VMapOpt,   window->CmdBtn[8],
-        window->VDropCombo->editor(), window->CmdBtn[1],     window->APDGrid->view(), window->CmdBtn[3],
-        window->CmdBtn[2],         window->ChkSortDirect,    window->CmdBtn[11],  window->CmdBtn[10],
-        window->InvoiceCombo->editor(), window->CmdBtn[0]};
+    const std::vector<QWidget*> expected = {window->VendOpt[0],
+                                            window->CmdBtn[4],
+                                            window->CmdBtn[5],
+                                            window->CmdBtn[7],
+                                            window->CmdBtn[6],
+                                            window->VendorGrid->view(),
+                                            window->VMapOpt,
+                                            window->CmdBtn[8],
+                                            window->VDropCombo->editor(),
+                                            window->CmdBtn[1],
+                                            window->APDGrid->view(),
+                                            window->CmdBtn[3],
+                                            window->CmdBtn[2],
+                                            window->ChkSortDirect,
+                                            window->CmdBtn[11],
+                                            window->CmdBtn[10],
+                                            window->InvoiceCombo->editor(),
+                                            window->CmdBtn[0]};
     window->VendOpt[0]->setFocus();
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -222,8 +240,8 @@ TEST_F(SetupWindow, TheKeyboardReachesEveryControlInTheOrderOfTheLayout) {
 TEST_F(SetupWindow, TheReportButtonsPreviewTheirGrids) {
     click(window->VendOpt[1]);
     sentOnDatabase();
-    for (const auto& [button, grid] : {std::pair{window->CmdBtn[7], window->VendorGrid},
-                                       std::pair{window->CmdBtn[6], window->APDGrid}}) {
+    for (const auto& [button, grid] :
+         {std::pair{window->CmdBtn[7], window->VendorGrid}, std::pair{window->CmdBtn[6], window->APDGrid}}) {
         int pages = 0;
         QTimer::singleShot(0, window.get(), [&] {
             auto* preview = qobject_cast<ui::PrintPreview*>(QApplication::activeModalWidget());
@@ -251,7 +269,8 @@ TEST_F(SetupWindow, AFailureShowsTheServersTextAndLeavesTheWindowUsable) {
         const char* title;
     };
     const Case cases[] = {
-        {"VW_MasterVendorMap", [this] { click(window->VendOpt[3]); }, "Check For  Difference in Vendor Name "},
+        {"VW_MasterVendorMap", [this] { click(window->VendOpt[3]); },
+         "Check For  Difference in Vendor Name "},
         {"VW_S4VendorList", [this] { click(window->CmdBtn[1]); }, "Vendor Data Refresh"},
         {"VW_APDistUnlinked", [this] { click(window->CmdBtn[2]); }, "AP Data Refresh"},
         {"InvoiceChoice",

@@ -70,15 +70,30 @@ protected:
 };
 
 TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreLookedFor) {
-    QStringList expected = {
-        "usr/bin/bovanel -> ../lib/bovanel/bovanel", "usr/bin/bovanel-db -> ../lib/bovanel/bovanel-db",
-        "usr/lib/bovanel/bovanel (program)",         "usr/lib/bovanel/bovanel-db (program)",
-        "usr/lib/bovanel/bovanel-desktop (program)", "usr/lib/bovanel/register-sql-server-driver (program)",
-        "usr/share/applications/bovanel.desktop",    "usr/share/icons/hicolor/256x256/apps/bovanel.png"};
-    // The report files stand beside the executable, where the reports look for them.
+    QStringList expected = {"usr/bin/bovanel -> ../lib/bovanel/bovanel",
+                            "usr/bin/bovanel-db -> ../lib/bovanel/bovanel-db",
+                            "usr/lib/bovanel/bovanel (program)",
+                            "usr/lib/bovanel/bovanel-db (program)",
+                            "usr/lib/bovanel/bovanel-desktop (program)",
+                            "usr/lib/bovanel/bovanel-message (program)",
+                            "usr/lib/bovanel/register-sql-server-driver (program)",
+                            "usr/share/applications/bovanel.desktop",
+                            "usr/share/metainfo/org.bovanel.bovanel.metainfo.xml",
+                            "usr/share/doc/bovanel/changelog.gz",
+                            "usr/share/doc/bovanel/copyright",
+                            "usr/share/man/man1/bovanel.1.gz",
+                            "usr/share/man/man1/bovanel-db.1.gz",
+                            "usr/share/icons/hicolor/scalable/apps/bovanel.svg"};
+    for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
+        expected << QString("usr/share/icons/hicolor/%1x%1/apps/bovanel.png").arg(size);
+    // The report files are configuration files; the programs find them beside themselves.
     const QDir reports(qEnvironmentVariable("BOVANEL_SOURCE_DIR") + "/reports");
-    for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files))
-        expected << "usr/lib/bovanel/" + report;
+    QStringList conffiles;
+    for (const QString& report : reports.entryList({"*.rpt"}, QDir::Files)) {
+        expected << "etc/bovanel/reports/" + report;
+        expected << "usr/lib/bovanel/" + report + " -> /etc/bovanel/reports/" + report;
+        conffiles << "/etc/bovanel/reports/" + report;
+    }
 
     QStringList found;
     const QDir base(*root);
@@ -97,11 +112,27 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
     expected.sort();
     found.sort();
     EXPECT_EQ(found, expected);
+    QFile listed(*root + "/DEBIAN/conffiles");
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(listed.readAll()).split('\n', Qt::SkipEmptyParts), conffiles);
 
     // The menu's icon is the main window's own.
     EXPECT_EQ(bytesOf(*root + "/usr/share/icons/hicolor/256x256/apps/bovanel.png"),
               bytesOf(":/icons/bovanel.png"));
     EXPECT_FALSE(bytesOf(":/icons/bovanel.png").isEmpty());
+}
+
+// Debian's own checks: lintian finds no error and no warning, and the AppStream metadata is valid.
+TEST_F(Package, PassesLintianAndAppStream) {
+    const Ran lintian = run("lintian", {"--fail-on", "error,warning", *deb});
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.out.toStdString() << lintian.err.toStdString();
+    EXPECT_FALSE(lintian.out.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)))
+        << lintian.out.toStdString();
+    const Ran appstream =
+        run("appstreamcli", {"validate", "--no-net", "--pedantic",
+                             *root + "/usr/share/metainfo/org.bovanel.bovanel.metainfo.xml"});
+    EXPECT_EQ(appstream.exitCode, 0) << appstream.out.toStdString() << appstream.err.toStdString();
+    EXPECT_FALSE(field("Maintainer").contains("localhost")) << field("Maintainer").toStdString();
 }
 
 TEST_F(Package, DeclaresWhatBovanelNeedsToRun) {
@@ -112,7 +143,8 @@ TEST_F(Package, DeclaresWhatBovanelNeedsToRun) {
     // Library packages by their name's start: Debian renames some between releases (libodbc1,
     // libodbc2; a "t64" ending).
     for (const char* needed : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                               "libsqlite3-0", "libodbc", "qt6-qpa-plugins", "odbcinst", "tdsodbc"}) {
+                               "libsqlite3-0", "libodbc", "libharfbuzz-subset", "libfontconfig",
+                               "qt6-qpa-plugins", "odbcinst", "tdsodbc", "fonts-liberation2"}) {
         const bool named =
             std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(needed); });
         EXPECT_TRUE(named) << needed << " in " << field("Depends").toStdString();

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -78,7 +79,9 @@ TEST_F(Control, AJobShowsItsReportInThePreview) {
     ASSERT_TRUE(save.done());
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.readAll().contains("/BaseFont /Helvetica-Bold"));
+    // Written by the report's own writer, its font embedded.
+    EXPECT_TRUE(QString::fromLatin1(pdf.readAll())
+                    .contains(QRegularExpression("/BaseFont /[A-Z]{6}\\+LiberationSans-Bold")));
     EXPECT_EQ(fixtures::pdfPages(file), 2);
 }
 

@@ -166,6 +166,40 @@ TEST_F(Report, ALongReportCarriesEveryRowAndItsSumsOverItsPages) {
     EXPECT_EQ(total.texts[1].text, "$49,999,500.00");
 }
 
+// An amount is never cut: its column grows to its widest value and sum, and the columns of text
+// give up the room, their texts shortened with "…", so that the table still fits the page.
+TEST_F(Report, AmountsWiderThanTheirColumnGrowAndTextsGiveWay) {
+    db::RecordSetBuilder b({{"Row", db::Type::Integer, 0},
+                            {"Vendor", db::Type::Text, 0},
+                            {"Amount", db::Type::Decimal, db::Decimal::kMoneyScale}});
+    const char* amounts[] = {"999999999999.99", "888888888888.88", "1.00"};
+    for (std::int64_t r = 0; r < 3; ++r) {
+        b.append(0, Value(r));
+        b.append(1, Value(std::string(200, 'w')));
+        b.append(2, Value(db::Decimal::parse(amounts[r]).rescaled(db::Decimal::kMoneyScale)));
+        b.endRow();
+    }
+    const auto doc = document(kHead +
+                                  "Column: Row | Row | 10 | | right\nColumn: Vendor | Vendor | 130 | | left\n"
+                                  "Column: Amount | Amount | 15 | Currency | right | sum\n",
+                              b.finish());
+
+    const PrintedPage page = doc->page(0);
+    QStringList shown;
+    for (const PrintedPage::Line& l : page.lines) {
+        if (l.kind == PrintedPage::Kind::Detail) {
+            EXPECT_TRUE(l.texts[1].text.endsWith(u'\u2026')) << l.texts[1].text.toStdString();
+            EXPECT_GT(l.texts[1].text.size(), 90);
+        }
+        if (l.kind == PrintedPage::Kind::Detail || l.kind == PrintedPage::Kind::Total)
+            shown << l.texts.back().text;
+        for (const PrintedPage::Text& t : l.texts)
+            EXPECT_LE(t.baseline.x() + report::textWidth(t.text, t.style), 756.01) << t.text.toStdString();
+    }
+    EXPECT_EQ(shown,
+              QStringList({"$999,999,999,999.99", "$888,888,888,888.88", "$1.00", "$1,888,888,888,889.87"}));
+}
+
 // The screen and the printer show the page's texts where the PDF has them, none wider than
 // Helvetica sets it, over the chart's bars.
 TEST_F(Report, PaintingShowsEachTextWhereThePageHasIt) {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-// bovanel-db prints the status window's reports into PDF files, without the window.
+// bovanel-db prints the status window's reports into PDF, text and CSV files, without the window.
 TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     const std::string server = folder.path().string();
     const auto pdf = [&](const char* name) { return (folder.path() / name).string(); };
@@ -40,15 +40,45 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
         else
             EXPECT_FALSE(std::filesystem::exists(c.args.back())) << c.args[2];
     }
-    // The pages as text, for reading and mailing: as the reference the window's report is checked against.
+    // As plain text, every value whole under its caption, and the detail rows as CSV.
+    const auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
+    };
     const ToolRun text = runTool({"report", server, "6", "000101", pdf("no-csi.txt")}, folder.path());
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    QFile written(QString::fromStdString(pdf("no-csi.txt")));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromUtf8(written.readAll());
-    EXPECT_TRUE(lines.startsWith(
-        "Title     Auto Batch Detail\nSubtitle  Batch 000101: Detail Records Without CSI Code\n"));
-    EXPECT_TRUE(lines.contains("\nTotal     Batch total, lines: 2; projects: 2 | "));
+    EXPECT_EQ(text.out, "wrote " + pdf("no-csi.txt") + ", rows: 2\n");
+    const QString sums(78, ' ');
+    const QString expected =
+        "Auto Batch Detail\n"
+        "Batch 000101: Detail Records Without CSI Code\n"
+        "PO batch 000101, PO charge entry from AP, created 04/20/2025, post-processed: 3 lines, $3,660.40 in "
+        "all\n"
+        "\n"
+        "Line  Account  PO    Vendor  Invoice  Item  Quantity  CSI Code  Description      Amount\n"
+        "----  -------  ----  ------  -------  ----  --------  --------  ------------  ---------\n"
+        "Project 24-101 North Wing\n"
+        "   3  2010-00  PO-7  10001   INV-104             2.5  None      Sealant         $310.40\n" +
+        sums + "---------\n" + QString("Total for project 24-101, lines: 1").leftJustified(78) +
+        "  $310.40\n" +
+        "\n"
+        "Project 24-102 Boiler Plant\n"
+        "   2  5120-00  PO-9  10003   INV-310               1  None      Feeder cable  $2,100.00\n" +
+        sums + "---------\n" + QString("Total for project 24-102, lines: 1").leftJustified(78) +
+        "$2,100.00\n" + "\n" + sums + "---------\n" +
+        QString("Batch total, lines: 2; projects: 2").leftJustified(78) + "$2,410.40\n\nPrinted ";
+    const QString lines = QString::fromStdString(read(pdf("no-csi.txt")));
+    EXPECT_EQ(lines.left(expected.size()).toStdString(), expected.toStdString());
+    EXPECT_TRUE(lines.endsWith("\n"));
+    EXPECT_EQ(lines.count('\n'), expected.count('\n') + 1);
+
+    const ToolRun csv = runTool({"report", server, "6", "000101", pdf("no-csi.csv")}, folder.path());
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(read(pdf("no-csi.csv")),
+              "\xEF\xBB\xBFProject,ProjectName,Line,Account,PO,Vendor,Invoice,Item,Quantity,CSI "
+              "Code,Description,Amount\r\n"
+              "24-101,North Wing,3,2010-00,PO-7,10001,INV-104,\"\",2.50,None,Sealant,310.4000\r\n"
+              "24-102,Boiler Plant,2,5120-00,PO-9,10003,INV-310,\"\",1.00,None,Feeder cable,2100.0000\r\n");
 
     const ToolRun usage = runTool({"report", server, "0", "000101", pdf("extra.pdf")}, folder.path());
     EXPECT_EQ(usage.exitCode, 2);

@@ -14,11 +14,11 @@ TEST_F(StampWindow, OpensEmptyWithItsPatternsShowing) {
     EXPECT_EQ(label(4), "yy-xxx");
     EXPECT_EQ(label(6), "");
     EXPECT_TRUE(sourceTexts().empty());
-    // No resizing, no title-bar buttons: Close is the way out.
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // It can be resized and maximised, but has no close button: Close is the way out.
+    EXPECT_NE(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(window->optType[0]->isChecked() && window->optFindBy[0]->isChecked() &&
                 !window->chkStamped->isChecked());
 }

@@ -3,6 +3,7 @@
 #include "stamp/frmStamp.h"
 #include "support/UtilitySchemaDriver.h"
 #include "support/WindowSystem.h"
+#include "ui/ActionGuard.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -13,14 +14,6 @@
 #include <QTimer>
 
 #include <functional>
-
-namespace {
-
-QString withoutMnemonic(QString caption) {
-    return caption.remove('&');
-}
-
-}  // namespace
 
 TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
     EXPECT_EQ(window->windowTitle(), "AP Transaction Processing Status");
@@ -36,26 +29,26 @@ TEST_F(StatusWindow, ShowsTheControlsTheFiguresOfTheServerAndItsBatches) {
         EXPECT_TRUE(window->TxtStatus[i]->isReadOnly());
         EXPECT_EQ(window->TxtStatus[i]->parentWidget(), frames[frameOf[i]].first) << i;
     }
-    EXPECT_EQ(window->Label1->text(), "Auto-Batch Report Select->");
+    EXPECT_EQ(ui::plainCaption(window->Label1->text()), "Auto-Batch Report Select->");
     EXPECT_EQ(window->BatchListDrop->accessibleName(), "Auto-Batch Report Select->");
-    EXPECT_EQ(window->CmdBtn->text(), "Close");
+    EXPECT_EQ(ui::plainCaption(window->CmdBtn->text()), "Close");
     EXPECT_EQ(window->BatchListData->caption(), "BatchListData");
 
-    EXPECT_EQ(withoutMnemonic(window->ReportMenu->title()), "Status Reports");
-    EXPECT_EQ(withoutMnemonic(window->TasksMenu->title()), "Follow-up Tasks");
+    EXPECT_EQ(ui::plainCaption(window->ReportMenu->title()), "Status Reports");
+    EXPECT_EQ(ui::plainCaption(window->TasksMenu->title()), "Follow-up Tasks");
     const char* reports[] = {"AP Distribution All Records",          "AP Distribution Matching Records",
                              "AP Distribution Non-Matching Records", "AP Distribution EIS Records",
                              "AP Distribution PO-Batch Records",     "Auto Batch Detail All Records ",
                              "Auto Batch Detail - No CSI Code ",     "Variance Threshold Exceeded"};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(window->APReport[i]->text(), reports[i]);
+        EXPECT_EQ(ui::plainCaption(window->APReport[i]->text()), reports[i]);
         EXPECT_EQ(window->APReport[i]->objectName(), QString("APReport0%1").arg(i));
         EXPECT_TRUE(window->APReport[i]->isEnabled());
     }
     const char* tasks[] = {"Re-Sync AP Distribution to Solomon", "Run PO Auto-Batch", "Run EIS Auto-Batch",
                            "Run Auto Batch Post Processing Tasks"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(window->APTasks[i]->text(), tasks[i]);
+        EXPECT_EQ(ui::plainCaption(window->APTasks[i]->text()), tasks[i]);
         EXPECT_EQ(window->APTasks[i]->objectName(), QString("APTasks0%1").arg(i));
         EXPECT_TRUE(window->APTasks[i]->isEnabled());
     }

@@ -134,6 +134,44 @@ TEST(CsvWriter, EveryValueReadsBackExactlyAsTheRecordSetHoldsIt) {
     EXPECT_EQ(lines[4][3], (ReadField{"", true}));
 }
 
+// A text that a spreadsheet would run as a formula is written so that it shows as a text; numbers
+// and dates keep their exact form, signs and all.
+TEST(CsvWriter, TextsThatWouldRunAsFormulasAreWrittenAsTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"=1+2", "\"'=1+2\""},
+        {"+1+2", "\"'+1+2\""},
+        {"-1+2", "\"'-1+2\""},
+        {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+        {"\tindented", "\"'\tindented\""},
+        {"\r=1", "\"'\r=1\""},
+        {"=HYPERLINK(\"http://x.example\",\"y\")", "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"y\"\")\""},
+        {"-", "\"'-\""},
+        {"-75.50", "-75.50"},
+        {"+1,000", "\"+1,000\""},
+        {"a=1", "a=1"},
+        {" =1", " =1"},
+    };
+    db::RecordSetBuilder b({{"Note", db::Type::Text, 0},
+                            {"Amount", db::Type::Decimal, 4},
+                            {"Id", db::Type::Integer, 0},
+                            {"Day", db::Type::Date, 0}});
+    for (const auto& [text, field] : cases) {
+        b.append(0, db::Value(text));
+        b.append(1, db::Value(db::Decimal::money(-205000)));
+        b.append(2, db::Value(std::int64_t{-7}));
+        b.append(3, db::Value(db::Date::fromYmd(2001, 3, 7)));
+        b.endRow();
+    }
+    const db::RecordSet records = b.finish();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ui::writeCsv(records, allColumns(records), out));
+
+    QStringList expected{"\xEF\xBB\xBFNote,Amount,Id,Day"};
+    for (const auto& [text, field] : cases) expected << QString::fromUtf8(field) + ",-20.5000,-7,2001-03-07";
+    EXPECT_EQ(QString::fromUtf8(out.data()), expected.join("\r\n") + "\r\n");
+}
+
 TEST(CsvWriter, ItStreamsBlockByBlockAndStopsWhenTold) {
     const db::RecordSet records = fixtures::numbered(60'000);
     struct Step {

@@ -3,9 +3,12 @@
 #include "GridFixtures.h"
 #include "db/Error.h"
 #include "ui/DataControl.h"
+#include "ui/WindowLook.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -62,7 +65,7 @@ TEST_F(DataGridTest, ShowsItsColumnsWithCaptionsWidthsFormatsAndAlignment) {
     amount.format = "Currency";
     amount.width = 90;
     grid->setColumn(1, amount);
-    EXPECT_EQ(cell(*grid, 3, 1), "($20.00)");
+    EXPECT_EQ(cell(*grid, 3, 1), "-$20.00");
     EXPECT_EQ(grid->view()->columnWidth(1), 90);
     amount.format = "#.000";
     EXPECT_THROW(grid->setColumn(1, amount), std::invalid_argument);
@@ -82,6 +85,51 @@ TEST_F(DataGridTest, HeaderClickReportsTheColumnIndex) {
     EXPECT_EQ(clicks.at(1).at(0).toInt(), 0);
     EXPECT_EQ(grid->selectedCount(), 0);
     EXPECT_EQ(cell(*grid, 0, 0), "Acme");
+}
+
+// Which way the sort mark of a column points: its first inked row narrower than its last is up.
+enum class Points { Up, Down, Nowhere };
+Points sortMark(DataGrid& grid, int column) {
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const QImage image = header->grab().toImage();
+    const int left = header->sectionViewportPosition(column), right = left + header->sectionSize(column);
+    const QColor ground = header->palette().color(QPalette::Button);
+    int first = 0, last = 0;
+    // The mark stands at the right end of the section, clear of the caption.
+    for (int y = 0; y < image.height(); ++y) {
+        int inked = 0;
+        for (int x = right - 24; x < right - 2; ++x)
+            inked += ui::contrastRatio(image.pixelColor(x, y), ground) > 2.0 ? 1 : 0;
+        if (inked == 0 || inked > 12) continue;
+        if (first == 0) first = inked;
+        last = inked;
+    }
+    if (first == 0) return Points::Nowhere;
+    return first < last ? Points::Up : Points::Down;
+}
+
+TEST_F(DataGridTest, TheSortMarkPointsUpForAnAscendingOrderAndDownForADescendingOne) {
+    DataControl control;
+    control.setRecordSet(fixtures::transactions());
+    auto columns = fixtures::transactionColumns();
+    columns[3].width = 120;
+    const auto grid = shownGrid(&control, columns);
+    EXPECT_EQ(sortMark(*grid, 3), Points::Nowhere);
+    grid->setSortColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(sortMark(*grid, 3), Points::Up);
+    grid->setSortColumn(3, Qt::DescendingOrder);
+    EXPECT_EQ(sortMark(*grid, 3), Points::Down);
+}
+
+TEST_F(DataGridTest, AmountsStandRightAlignedWhateverTheLayoutAsked) {
+    DataControl control;
+    control.setRecordSet(fixtures::transactions());
+    auto columns = fixtures::transactionColumns();
+    columns[1].alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto grid = shownGrid(&control, columns);
+    const QAbstractItemModel* model = grid->view()->model();
+    EXPECT_EQ(model->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(model->index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 TEST_F(DataGridTest, MovingTheCurrentCellMovesTheDataControlAndEveryGridOnIt) {

@@ -78,12 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"whole_largest_money", Decimal::money(kMax), "###,###,###", "922,337,203,685,478"},
         Case{"currency", money("1234.5"), "Currency", "$1,234.50"},
         Case{"currency_zero", money("0"), "Currency", "$0.00"},
-        Case{"currency_negative", money("-1234.5"), "Currency", "($1,234.50)"},
+        Case{"currency_negative", money("-1234.5"), "Currency", "-$1,234.50"},
         Case{"currency_round", money("0.005"), "Currency", "$0.01"},
         Case{"currency_largest", Decimal::money(kMax), "Currency", "$922,337,203,685,477.58"},
         Case{"currency_name_case", Value(7), "currency", "$7.00"},
         Case{"currency_germany", money("-1234.5"), "Currency", QString::fromUtf8("-1.234,50\u00a0€"),
              kGermany},
+        Case{"count", Value(1808), "#,##0", "1,808"}, Case{"count_zero", Value(0), "#,##0", "0"},
+        Case{"count_negative", Value(-1234567), "#,##0", "-1,234,567"},
+        Case{"count_smallest", Value(kMin), "#,##0", "-9,223,372,036,854,775,808"},
+        Case{"count_keeps_decimals", money("1234.5"), "#,##0", "1,234.5"},
+        Case{"count_text", Value("12000"), "#,##0", "12,000"},
+        Case{"count_german", Value(1808), "#,##0", "1.808", kGermany},
         Case{"date", db::Date::fromYmd(2001, 3, 7), "mm/dd/yyyy", "03/07/2001"},
         Case{"date_of_date_time", *db::DateTime::parse("2001-03-07 10:00:00"), "mm/dd/yyyy", "03/07/2001"},
         Case{"date_text", Value("2001-03-07"), "mm/dd/yyyy", "03/07/2001"},
@@ -110,7 +116,8 @@ TEST(FormatsText, AFormattedAmountFormatsToItself) {
 
 // A machine left in the C locale still shows dollars; a real locale is kept as it is.
 TEST(FormatsText, TheCLocaleShowsAmountsAsTheUnitedStatesDo) {
-    EXPECT_EQ(ui::formatValue(money("1234.5"), Pattern::Currency, ui::displayLocale(QLocale::c())), "$1,234.50");
+    EXPECT_EQ(ui::formatValue(money("1234.5"), Pattern::Currency, ui::displayLocale(QLocale::c())),
+              "$1,234.50");
     EXPECT_EQ(ui::displayLocale(kGermany), kGermany);
 }
 
@@ -160,7 +167,7 @@ TEST(FormatsExact, AnAmountShowsEveryDecimalItHasBeyondTheCents) {
         {"0.0000", "$#,###,###,###.00", "$.00"},
         {"1234.5", "$#,###,###,###.##", "$1,234.5"},
         {"1234.125", "$#,###,###,###.##", "$1,234.125"},
-        {"-1234.125", "Currency", "($1,234.125)"},
+        {"-1234.125", "Currency", "-$1,234.125"},
         {"1234.125", "Currency", QString::fromUtf8("1.234,125\u00a0€"), kGermany},
         {"922337203685477.5807", "Currency", "$922,337,203,685,477.5807"},
         {"1234.5678", "###,###,###", "1,235"},

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using fixtures::clickCell;
 using fixtures::listed;
 using fixtures::shownGrid;
@@ -100,7 +102,38 @@ TEST_F(GridCopy, CellsWithTabsLineBreaksAndQuotesPasteBackAsShown) {
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(lines[r + 1][c].text, fixtures::cell(*grid, r, c)) << r << "," << c;
     }
-    EXPECT_EQ(lines[1][1].text, "($1,234,567.13)");
+    EXPECT_EQ(lines[1][1].text, "-$1,234,567.13");
+}
+
+// A stored text that a spreadsheet would run as a formula pastes as a text; numbers, amounts and
+// dates paste as shown, signs and all.
+TEST_F(GridCopy, TextsThatWouldRunAsFormulasPasteAsTexts) {
+    db::RecordSetBuilder b(
+        {{"Note", db::Type::Text, 0}, {"Amount", db::Type::Decimal, 4}, {"Typed", db::Type::Text, 0}});
+    const std::tuple<const char*, const char*, const char*> rows[] = {{"=1+2", "-20", "-5"},
+                                                                      {"@SUM(A1:A9)", "3", "-x"},
+                                                                      {"+CMD|' /C calc'!A0", "-0.5", "=2"},
+                                                                      {"-75.50", "1", "12"}};
+    for (const auto& [note, amount, typed] : rows) {
+        b.append(0, db::Value(note));
+        b.append(1, db::Value(db::Decimal::parse(amount).rescaled(4)));
+        b.append(2, db::Value(typed));
+        b.endRow();
+    }
+    control.setRecordSet(b.finish());
+    grid->setColumns({{"Note", "Note", 100},
+                      {"Amount", "Amount", 100, "$#,###,###,###.00"},
+                      {"Typed", "Typed", 100, "$#,###,###,###.00"}});
+
+    QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid->view(), Qt::Key_C, Qt::ControlModifier);
+
+    EXPECT_EQ(clipboard(),
+              "Note\tAmount\tTyped\n"
+              "\"'=1+2\"\t-$20.00\t-$5.00\n"
+              "\"'@SUM(A1:A9)\"\t$3.00\t\"'-x\"\n"
+              "\"'+CMD|' /C calc'!A0\"\t-$.50\t\"'=2\"\n"
+              "-75.50\t$1.00\t$12.00\n");
 }
 
 TEST_F(GridCopy, ARightClickOpensTheMenuWithoutMovingOrSelecting) {

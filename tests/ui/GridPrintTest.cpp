@@ -254,6 +254,36 @@ TEST_F(GridPrint, TextThatDoesNotFitIsElidedOnOneLine) {
     for (const auto& t : sheet->texts) EXPECT_FALSE(t.text.contains("column")) << t.text.toStdString();
 }
 
+// An amount, a number or a date wider than its column prints whole, narrowed into the column;
+// a text beside it is still elided.
+TEST_F(GridPrint, FiguresThatDoNotFitAreNarrowedNotCut) {
+    const QStringList figures = {"$123,456,789,012.34", "-$99,999,999,999.99", "(1,234,567,890)",
+                                 "12/31/2001"};
+    QStandardItemModel model(static_cast<int>(figures.size()), 2);
+    for (int r = 0; r < figures.size(); ++r) {
+        auto* amount = new QStandardItem(figures[r]);
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model.setItem(r, 0, amount);
+        model.setItem(r, 1, new QStandardItem(QString("a description too long for its column %1").arg(r)));
+    }
+    const GridPages pages(model, {{0, 50}, {1, 60}}, "", QFont("DejaVu Sans", 8),
+                          fixtures::letterLandscape());
+
+    const auto sheet = paint(pages, 0);
+
+    const qreal right = kLeft + 50 * kPixel - kPadding;
+    for (const QString& figure : figures) {
+        SCOPED_TRACE(figure.toStdString());
+        const auto* t = sheet->find(figure);
+        ASSERT_NE(t, nullptr);
+        EXPECT_GE(t->baseline.x(), kLeft + kPadding - 0.1);
+        EXPECT_NEAR(t->right(), right, 0.2);
+        const auto row = sheet->line(t->baseline.y());
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_TRUE(row[1].text.endsWith(QChar(0x2026))) << row[1].text.toStdString();
+    }
+}
+
 // Half a million rows that count what is asked of them.
 class ManyRows : public QAbstractTableModel {
 public:

@@ -61,9 +61,9 @@ TEST_F(SelectionSummary, CountsTheRowsAndTotalsEachAmountColumnExactly) {
     // clang-format off
     const Case cases[] = {
         {"nothing selected", {"1"}, {"1"}, both, {}, "No rows selected"},
-        {"one row", {"1234.5"}, {"-20"}, both, {0}, "1 row selected, Debit total $1,234.50, Credit total ($20.00)"},
+        {"one row", {"1234.5"}, {"-20"}, both, {0}, "1 row selected, Debit total $1,234.50, Credit total -$20.00"},
         {"nulls and text that is no amount count as nothing", {"1.25", nullptr, "2"}, {"n/a", "($1,000.00)", nullptr},
-         both, {0, 1, 2}, "3 rows selected, Debit total $3.25, Credit total ($1,000.00)"},
+         both, {0, 1, 2}, "3 rows selected, Debit total $3.25, Credit total -$1,000.00"},
         {"fractions of a cent stay", {"0.0025", "0.0025", "10"}, {"0.001", "0", "0"}, both, {0, 1},
          "2 rows selected, Debit total $.005, Credit total $0.001"},
         {"only the selected rows", {"1", "2", "4"}, {"0", "0", "0"}, both, {2, 0},

@@ -1,0 +1,100 @@
+#include "desktop/Desktop.h"
+
+#include "stamp/frmStamp.h"
+#include "ui/DataGrid.h"
+#include "ui/WindowMemory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+ui::DataGrid* firstGrid(QWidget& w) {
+    return w.findChild<ui::DataGrid*>();
+}
+
+QAction* resetLayout(QWidget& w) {
+    return w.findChild<QAction*>("ResetLayout");
+}
+
+}  // namespace
+
+class WindowsRemember : public Desktop, public ::testing::WithParamInterface<Desktop::Kind> {
+protected:
+    // The window closed as the user closes it and opened again, as at the next start of the
+    // program for the main window.
+    QWidget& reopen(QWidget& w) {
+        if (&w == main.get()) {
+            main->hide();
+            main = std::make_unique<frmStamp>();
+            EXPECT_TRUE(main->Load());
+            main->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+            return *main;
+        }
+        closeOthers();
+        return show(GetParam());
+    }
+};
+
+TEST_P(WindowsRemember, PlaceSizeAndColumnWidthsComeBackUntilTheLayoutIsReset) {
+    QWidget& w = showFirstTimeOn(largestScreen(), GetParam());
+    const QRect area = w.screen()->availableGeometry();
+    const QSize defaultSize = w.size();
+    const QRect chosen(area.topLeft() + QPoint(40, 30), w.minimumSizeHint().expandedTo(QSize(700, 560)));
+    w.setGeometry(chosen);
+    QApplication::processEvents();
+    ui::DataGrid* grid = firstGrid(w);
+    const int defaultWidth = grid ? grid->column(0).width : 0;
+    if (grid) grid->view()->horizontalHeader()->resizeSection(0, defaultWidth + 37);
+
+    QWidget& again = reopen(w);
+    EXPECT_EQ(again.geometry(), chosen);
+    if (grid) {
+        EXPECT_EQ(firstGrid(again)->column(0).width, defaultWidth + 37);
+    }
+
+    ASSERT_NE(resetLayout(again), nullptr);
+    resetLayout(again)->trigger();
+    EXPECT_EQ(again.size(), defaultSize);
+    if (grid) {
+        EXPECT_EQ(firstGrid(again)->column(0).width, defaultWidth);
+    }
+    // The defaults are what the next opening shows.
+    QWidget& afterReset = reopen(again);
+    EXPECT_EQ(afterReset.size(), defaultSize);
+}
+
+TEST_P(WindowsRemember, APlaceOffEveryScreenComesBackWhollyOnOne) {
+    QWidget& w = show(GetParam());
+    w.move(-5000, 9000);
+    QApplication::processEvents();
+    QWidget& again = reopen(w);
+    QApplication::processEvents();
+    bool onOne = false;
+    for (QScreen* s : QGuiApplication::screens())
+        onOne = onOne || s->availableGeometry().contains(again.frameGeometry());
+    EXPECT_TRUE(onOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowsRemember, ::testing::ValuesIn(Desktop::kinds()),
+                         [](const auto& p) { return p.param.name; });
+
+TEST_F(Desktop, TheMainWindowRemembersTheKeyAndTextOfItsLastSearchWithoutSearching) {
+    main->optFindBy[3]->click();
+    main->TBox[0]->setText("125000-0042");
+    main->close();
+    // The databases closed with the window; the next start opens them again.
+    Desktop::TearDown();
+    Desktop::SetUp();
+    EXPECT_TRUE(main->optFindBy[3]->isChecked());
+    EXPECT_EQ(main->TBox[0]->text(), "125000-0042");
+    EXPECT_FALSE(main->DWGrid->isEnabled());
+    EXPECT_EQ(main->Label[9]->text(), "0");
+}
