@@ -12,6 +12,7 @@
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 #include "ui/DataControl.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -129,7 +131,75 @@ void stampAndRollback(bench::Context& context) {
     bench::report({"group stamp rollback, " + count, median(rollback), median(rollbackFloor), "ms"});
 }
 
+// Hiding 10,000 selected items of the group window's list, beside one prepared UPDATE of the same
+// items by their key, in one transaction. The items are those of the first groups of the list
+// that no auto-batch holds; every round starts from the same flags and marks.
+void hiding(bench::Context& context) {
+    constexpr std::size_t kHidden = 10'000;
+    const auto folder = context.work() / "group-hide";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(context.demoServer(kRows), folder, std::filesystem::copy_options::recursive);
+    if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
+        throw std::runtime_error("the demo server did not open");
+    {
+        frmGroup window;
+        if (!window.Load()) throw std::runtime_error("the window did not load");
+        window.RefreshData();
+        window.Grp01DWGrid->setRowSelection(ui::RowSelection::Several);
+        const db::RecordSet& listed = window.GrpDCtrl->recordSet();
+        const db::RecordSet batched =
+            common::UtilityDb().openRecordSet("SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL");
+        std::set<std::int64_t> held;
+        for (std::size_t r = 0; r < batched.rowCount(); ++r) held.insert(batched.integer(r, 0));
+        std::vector<ui::DataControl::Bookmark> chosen;
+        db::ParameterRows keys;
+        for (std::size_t r = 0; r < listed.rowCount() && chosen.size() < kHidden; ++r) {
+            if (held.count(listed.value(r, "RecordID").integer())) continue;
+            chosen.push_back(static_cast<ui::DataControl::Bookmark>(r));
+            keys.push_back({1, listed.value(r, "FISCALNO"), listed.value(r, "SYSTEM_CD"),
+                            listed.value(r, "BATCH_ID"), listed.value(r, "DETAIL_NUM")});
+        }
+        if (chosen.size() != kHidden) throw std::runtime_error("the list holds fewer than 10,000 items to hide");
+
+        bench::RawSqlite raw(folder, server::DatabaseId::Utility);
+        raw.exec("CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
+                 "GroupItem WHERE Hidden = 1");
+        raw.exec("CREATE TEMP TABLE KeptMark AS SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
+        const auto restore = [&] {
+            raw.exec(
+                "BEGIN; UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1; "
+                "UPDATE GroupItem SET Hidden = 1 WHERE (fiscalno, system_cd, batch_id, detail_num) IN "
+                "(SELECT * FROM temp.KeptHidden); "
+                "UPDATE APDist SET Mark = (SELECT k.Mark FROM temp.KeptMark k WHERE k.RecordID = APDist.RecordID) "
+                "WHERE RecordID IN (SELECT RecordID FROM temp.KeptMark); COMMIT");
+        };
+        std::vector<double> ours, floor;
+        for (int round = 0; round < 7; ++round) {
+            restore();
+            window.Grp01DWGrid->clearSelection();
+            for (const auto b : chosen) window.Grp01DWGrid->addSelected(b);
+            ours.push_back(bench::medianMs(1, [&] { window.HideSelectedRecords(); }));
+            if (std::stoul(raw.firstValue("SELECT COUNT(*) FROM GroupItem WHERE Hidden = 1 AND (fiscalno, system_cd, "
+                                          "batch_id, detail_num) NOT IN (SELECT * FROM temp.KeptHidden)")) <
+                kHidden)
+                throw std::runtime_error("the items were not hidden");
+            restore();
+            floor.push_back(bench::medianMs(1, [&] {
+                raw.runInOneTransaction(
+                    "UPDATE GroupItem SET Hidden = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 "
+                    "AND detail_num = ?5",
+                    keys);
+            }));
+        }
+        bench::report({"hiding 10,000 group items selected in the group window, beside one UPDATE of them",
+                       median(ours), median(floor), "ms"});
+    }
+    common::CloseDatabases();
+    common::globals().UtilityConnection.reset();
+}
+
 bench::Registration windowScenario("group-window", windowOpening);
+bench::Registration hideScenario("group-hide", hiding);
 bench::Registration stampScenario("group-stamp-demo", stampAndRollback);
 
 }  // namespace

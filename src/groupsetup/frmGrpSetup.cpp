@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -268,6 +269,11 @@ void frmGrpSetup::connectHandlers() {
     // The record changes, not every cell move: the choices belong to a record.
     connect(APLogData, &ui::DataControl::currentChanged, this,
             [this] { ui::guarded("Invoice Choices", [this] { APDGrid_RowColChange(); }); });
+    choicesDue_ = new QTimer(this);
+    choicesDue_->setSingleShot(true);
+    choicesDue_->setInterval(0);
+    connect(choicesDue_, &QTimer::timeout, this,
+            [this] { ui::guarded("Invoice Choices", [this] { prepareCurrentChoices(); }); });
     auto* activation = new ui::FormActivation(this);
     connect(activation, &ui::FormActivation::activated, this,
             [this] { ui::guarded(windowTitle(), [this] { Form_Activate(); }); });

@@ -186,20 +186,19 @@ TEST_F(SetupWindow, ClearAllInvoiceMappingAsksFirstAndShowsTheRecordsAgain) {
     }
 }
 
-// Moves the user makes while a preparation lets events run prepare their own records' choices;
-// the preparation overtaken gives way, and the choices are those of the record the user ends on.
-TEST_F(SetupWindow, MovesMadeWhileChoicesArePreparedLeaveThemToTheLastRecord) {
+// Moves that follow each other, as a key held down makes them, prepare nothing for the records
+// passed over: the choices prepared are those of the record the user ends on.
+TEST_F(SetupWindow, MovesMadeInARowPrepareTheChoicesOfTheLastRecordOnly) {
     moveToRecord(2);
     sentOnConnection();
     ui::GridView* view = window->APDGrid->view();
     for (int i = 0; i < 2; ++i)
         QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
     QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(window->InvoiceCombo->text(), "");
     QApplication::processEvents();
 
-    EXPECT_EQ(sentOnConnection(),
-              (std::vector<std::string>{"SPBV_GetInvoiceMapping '24-101',''", "SPBV_GetInvoiceMapping '24-102','10005'",
-                                        "SPBV_GetInvoiceMapping '24-101','10001'"}));
+    EXPECT_EQ(sentOnConnection(), std::vector<std::string>{"SPBV_GetInvoiceMapping '24-101','10001'"});
     EXPECT_EQ(window->lblRecordID->text(), "5");
     EXPECT_EQ(shown(*window->InvoiceCombo->listView(), 1), (std::vector<std::string>{"INV-1", "INV-3", "JO'N-2"}));
     choose(*window->InvoiceCombo, "INV-3");
