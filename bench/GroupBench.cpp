@@ -161,17 +161,20 @@ void hiding(bench::Context& context) {
         }
         if (chosen.size() != kHidden) throw std::runtime_error("the list holds fewer than 10,000 items to hide");
 
+        // The items are put back through a connection of their own, so that both sides start with
+        // their pages to read again, as after another clerk's change.
         bench::RawSqlite raw(folder, server::DatabaseId::Utility);
-        raw.exec("CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
-                 "GroupItem WHERE Hidden = 1");
-        raw.exec("CREATE TEMP TABLE KeptMark AS SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
+        bench::RawSqlite restorer(folder, server::DatabaseId::Utility);
+        restorer.exec("CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
+                      "GroupItem WHERE Hidden = 1");
+        restorer.exec("CREATE TEMP TABLE KeptMark AS SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
         const auto restore = [&] {
-            raw.exec(
+            restorer.exec(
                 "BEGIN; UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1; "
                 "UPDATE GroupItem SET Hidden = 1 WHERE (fiscalno, system_cd, batch_id, detail_num) IN "
                 "(SELECT * FROM temp.KeptHidden); "
                 "UPDATE APDist SET Mark = (SELECT k.Mark FROM temp.KeptMark k WHERE k.RecordID = APDist.RecordID) "
-                "WHERE RecordID IN (SELECT RecordID FROM temp.KeptMark); COMMIT");
+                "WHERE RecordID IN (SELECT RecordID FROM temp.KeptMark); COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
         };
         std::vector<double> ours, floor;
         for (int round = 0; round < 7; ++round) {
@@ -179,8 +182,9 @@ void hiding(bench::Context& context) {
             window.Grp01DWGrid->clearSelection();
             for (const auto b : chosen) window.Grp01DWGrid->addSelected(b);
             ours.push_back(bench::medianMs(1, [&] { window.HideSelectedRecords(); }));
-            if (std::stoul(raw.firstValue("SELECT COUNT(*) FROM GroupItem WHERE Hidden = 1 AND (fiscalno, system_cd, "
-                                          "batch_id, detail_num) NOT IN (SELECT * FROM temp.KeptHidden)")) <
+            if (std::stoul(restorer.firstValue("SELECT COUNT(*) FROM GroupItem WHERE Hidden = 1 AND (fiscalno, "
+                                               "system_cd, batch_id, detail_num) NOT IN (SELECT * FROM "
+                                               "temp.KeptHidden)")) <
                 kHidden)
                 throw std::runtime_error("the items were not hidden");
             restore();

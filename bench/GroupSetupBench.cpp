@@ -1,10 +1,10 @@
 // The group set-up window on the demo server of 1,000,000 transactions:
 // - opening it until it has painted with its lists loaded, beside the same statements read
 //   through SQLite's C API;
-// - 1,000 moves down the AP list with the arrow key, as a key held down makes them, beside as many
-//   through the same list in a grid that prepares nothing; and the time from the last move until
-//   the invoice choices of the record reached are shown, beside one preparation and its reading
-//   through the C API.
+// - 1,000 moves down the AP list with the arrow key held down, beside as many through the same
+//   list in a grid that prepares nothing; and the time from the key's release until the invoice
+//   choices of the record reached are shown, beside one preparation and its reading through the
+//   C API.
 #include "Bench.h"
 #include "RawSqlite.h"
 
@@ -90,17 +90,29 @@ struct BareList {
     ui::DataGrid* grid = new ui::DataGrid(&dialog);
 };
 
+// A key held down on the grid: its first press, then the presses the keyboard repeats, with
+// events running between them as between a keyboard's repeats. Its release is apart.
+void holdDown(ui::DataGrid& grid, int moves) {
+    for (int i = 0; i < moves; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(grid.view(), &press);
+        QApplication::processEvents();
+    }
+}
+
+void letGo(ui::DataGrid& grid) {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(grid.view(), &release);
+}
+
 void arrowMoves(const std::filesystem::path& folder) {
     frmGrpSetup window;
     open(window);
     BareList bare(window);
-    const auto down = [](ui::DataGrid& grid) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(grid.view(), &press);
-    };
     for (ui::DataGrid* grid : {window.APDGrid, bare.grid}) {
         grid->view()->setFocus();
-        down(*grid);
+        holdDown(*grid, 1);
+        letGo(*grid);
     }
     QApplication::processEvents();
     const db::RecordSet& records = window.APLogData->recordSet();
@@ -118,29 +130,27 @@ void arrowMoves(const std::filesystem::path& folder) {
         // The records' pages read once beforehand, so that neither side pays for reading them first.
         for (std::size_t r = last - kMoves + 1; r <= last; ++r)
             raw.prepareInvoiceChoices(std::string(records.text(r, project)), std::string(records.text(r, vendor)));
-        moves.push_back(bench::medianMs(1, [&] {
-            for (int i = 0; i < kMoves; ++i) down(*window.APDGrid);
-        }));
+        moves.push_back(bench::medianMs(1, [&] { holdDown(*window.APDGrid, kMoves); }));
         const int before = choicesShown;
         choices.push_back(bench::medianMs(1, [&] {
+            letGo(*window.APDGrid);
             while (choicesShown == before) QApplication::processEvents();
         }));
         if (window.APLogData->currentRow() != static_cast<int>(last))
             throw std::runtime_error("the arrow key did not move the AP list");
-        bareMoves.push_back(bench::medianMs(1, [&] {
-            for (int i = 0; i < kMoves; ++i) down(*bare.grid);
-        }));
+        bareMoves.push_back(bench::medianMs(1, [&] { holdDown(*bare.grid, kMoves); }));
+        letGo(*bare.grid);
         QApplication::processEvents();
         preparation.push_back(bench::medianMs(1, [&] {
             raw.prepareInvoiceChoices(std::string(records.text(last, project)),
                                       std::string(records.text(last, vendor)));
         }));
     }
-    bench::report({std::to_string(kMoves) + " arrow moves through the AP list, beside as many through the same "
+    bench::report({"1,000 arrow moves through the AP list, a key held down, beside as many through the same "
                    "list preparing nothing",
                    median(moves), median(bareMoves), "ms"});
-    bench::report({"invoice choices shown after the last of 1,000 arrow moves, beside one preparation read "
-                   "through the C API",
+    bench::report({"1,000 arrow moves: invoice choices shown after the key's release, beside one preparation "
+                   "read through the C API",
                    median(choices), median(preparation), "ms"});
 }
 

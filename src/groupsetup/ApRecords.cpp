@@ -10,10 +10,10 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
+#include "ui/SettledMoves.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -62,13 +62,13 @@ std::optional<frmGrpSetup::ApRecordKey> frmGrpSetup::currentApRecord() const {
 }
 
 // Runs each time the current record changes, also to none. A record's own choices are prepared
-// once the moves stop, when events have run: an arrow key held down passes over the records
-// between at the speed of the keyboard. The choices shown before are another record's
+// once the moves come to rest: an arrow key held down passes over the records between at the
+// speed of the keyboard. The choices shown before are another record's
 // meanwhile, and nothing is mapped from them.
 void frmGrpSetup::APDGrid_RowColChange() {
     const std::optional<ApRecordKey> record = currentApRecord();
     if (!record) {
-        choicesDue_->stop();
+        choicesDue_->cancel();
         CmdBtn[3]->setEnabled(false);
         // The choices of the record left behind go with it; nothing is asked of the server.
         prepareInvoiceChoices(0, kNoProject, kNoVendor, std::nullopt);
@@ -80,7 +80,7 @@ void frmGrpSetup::APDGrid_RowColChange() {
     ++invoiceSerial_;
     preparedFor_.reset();
     InvoiceCombo->setText({});
-    choicesDue_->start();
+    choicesDue_->moved();
 }
 
 void frmGrpSetup::prepareCurrentChoices() {

@@ -13,12 +13,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace ui {
 class DataControl;
 class DataGrid;
 class DropDown;
+class SettledMoves;
 class WindowMemory;
 }  // namespace ui
 
@@ -123,8 +123,8 @@ private:
     std::optional<ApRecordKey> preparedFor_;
     // Counts preparations, so that one overtaken while events ran leaves the choices to the later one.
     std::uint64_t invoiceSerial_ = 0;
-    // Prepares the current record's choices once the moves have stopped.
-    QTimer* choicesDue_ = nullptr;
+    // Prepares the current record's choices once the moves have come to rest.
+    ui::SettledMoves* choicesDue_ = nullptr;
     ui::WindowMemory* memory_ = nullptr;
     bool closing_ = false;
 };

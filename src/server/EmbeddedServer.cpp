@@ -274,22 +274,20 @@ long long EmbeddedSession::runPreparedCalls(const Call& call, const db::Paramete
             throw db::Error("Procedure " + call.name + ": the call has " + std::to_string(call.markers.size()) +
                             " parameter markers; " + std::to_string(values.size()) + " values were given.");
     const Procedure& p = procedureOf(call);
-    const auto argumentsOf = [&](std::size_t row) {
-        std::vector<db::Value> args = call.args;
-        for (std::size_t i = 0; i < call.markers.size(); ++i) args[call.markers[i]] = rows[row][i];
-        return args;
-    };
     // Every row's arguments are checked before any runs.
-    for (std::size_t r = 0; r < rows.size(); ++r) checkArguments(p, argumentsOf(r));
+    std::vector<std::vector<db::Value>> calls(rows.size(), call.args);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < call.markers.size(); ++i) calls[r][call.markers[i]] = rows[r][i];
+        checkArguments(p, calls[r]);
+        calls[r].resize(p.params.size());
+    }
     return requests_.run(connection_.get(), [&] {
         return inTransaction(p, [&](ProcedureContext& context) {
             long long changed = -1;
             db::runInParts(rows.size(), progress, [&](std::size_t first, std::size_t end) {
                 for (std::size_t r = first; r < end; ++r) {
-                    std::vector<db::Value> args = argumentsOf(r);
-                    args.resize(p.params.size());
                     context.forgetChanged();
-                    p.body(context, args);
+                    p.body(context, calls[r]);
                     if (context.changed() >= 0) changed = std::max(changed, 0LL) + context.changed();
                 }
             });
