@@ -1,7 +1,8 @@
-// Six processes stamping, hiding, filtering and reading on one server for a minute. Each write
-// waits for its turn among the writers; the floor of a wait is the time the writers that asked
-// before it still held their turns, which is what a perfect first-come, first-served queue makes
-// it wait.
+// Six processes stamping, hiding, filtering and reading on one server for a minute, each opening
+// its handles again now and then as a clerk starting the program does. Each write waits for its
+// turn among the writers; the floor of a wait is the time the writers that asked before it still
+// held their turns, which is what a perfect first-come, first-served queue makes it wait. A call
+// that fails for anything but the data (nothing to stamp, say) fails the run.
 #include "Bench.h"
 
 #include "db/Error.h"
@@ -39,34 +40,50 @@ struct Record {
     std::int64_t ticket, asked, granted, left;
 };
 
+// Refusals of the data: nothing to stamp or roll back, a block, a group an auto-batch holds.
+bool refusedForTheData(const std::string& why) {
+    for (const char* expected :
+         {"to stamp", "no stamp to roll back", "exceed the variance threshold", "auto-batch"})
+        if (why.find(expected) != std::string::npos) return true;
+    return false;
+}
+
 // One clerk: in turn stamps (a group stamping, its rollback, a row in the main window), hides an
-// item and brings it back, switches the APA filter, and searches the transaction list.
-int clerk(int argc, char** argv) {
-    if (argc < 6) return 2;
-    const std::filesystem::path folder = argv[3];
-    const int index = std::stoi(argv[4]);
-    std::ofstream out(argv[5]);
+// item and brings it back, switches the APA filter, and searches the transaction list; every
+// hundred steps it starts again with new handles and probes the server first.
+int clerkAt(const std::filesystem::path& folder, int index, std::ofstream& out) {
     server::EmbeddedDriver driver(folder);
-    const auto utility = driver.open(DatabaseId::Utility);
-    const auto ledger = driver.open(DatabaseId::Arveline);
-    const auto source = driver.open(DatabaseId::Halvern);
+    auto utility = driver.open(DatabaseId::Utility);
+    auto ledger = driver.open(DatabaseId::Arveline);
+    auto source = driver.open(DatabaseId::Halvern);
     const db::RecordSet items = utility->query(
         "SELECT RecordID, RECLOCATOR, FISCALNO, SYSTEM_CD, BATCH_ID, DETAIL_NUM FROM VW_GroupStampReady");
     const db::RecordSet cips = source->query("SELECT DISTINCT CIPNO FROM VW_BV_GETTRANS");
     if (items.rowCount() == 0 || cips.rowCount() == 0) return 3;
     const auto until = Clock::now() + std::chrono::seconds(kSeconds);
     std::size_t n = static_cast<std::size_t>(index) * 7919;
+    bool failed = false;
     const auto write = [&](server::EmbeddedSession& s, const std::string& sql) {
         try {
             s.execute(sql);
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
             // Nothing to stamp or to roll back: a refusal takes its turn all the same.
+            if (!refusedForTheData(e.what())) {
+                std::cerr << "clerk " << index << ": " << e.what() << "\n";
+                failed = true;
+            }
         }
         if (const auto* t = s.lastWriteTurn())
             out << t->ticket << ' ' << nanos(t->asked) << ' ' << nanos(t->granted) << ' ' << nanos(t->left)
                 << '\n';
     };
     for (int step = index; Clock::now() < until; ++step, n += 104729) {
+        if (step % 100 == 99) {
+            utility = driver.open(DatabaseId::Utility);
+            ledger = driver.open(DatabaseId::Arveline);
+            source = driver.open(DatabaseId::Halvern);
+            utility->query("SELECT 1");
+        }
         const std::size_t r = n % items.rowCount();
         const std::string id = items.value(r, 0).toString();
         const std::string locator = db::quoteText(items.value(r, 1).toString());
@@ -92,7 +109,20 @@ int clerk(int argc, char** argv) {
             }
         }
     }
-    return out.good() ? 0 : 1;
+    return out.good() && !failed ? 0 : 1;
+}
+
+int clerk(int argc, char** argv) {
+    if (argc < 6) return 2;
+    const std::filesystem::path folder = argv[3];
+    const int index = std::stoi(argv[4]);
+    std::ofstream out(argv[5]);
+    try {
+        return clerkAt(folder, index, out);
+    } catch (const std::exception& e) {
+        std::cerr << "clerk " << index << ": " << e.what() << "\n";
+        return 1;
+    }
 }
 
 bench::Child clerkChild("fair-writer", clerk);

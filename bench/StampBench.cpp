@@ -55,6 +55,9 @@ struct Stage : bench::MainWindow {
             "COUNT(*) >= " +
             std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " + std::to_string(kRows / 100) +
             ") LIMIT 1");
+        if (rs.rowCount() == 0)
+            throw std::runtime_error("no CIP number and type list " + std::to_string(atLeast) +
+                                     " transactions or more on the server");
         cip = std::string(rs.text(0, 0));
         type = std::string(rs.text(0, 1));
         listed = static_cast<std::size_t>(rs.integer(0, 2));

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace db {
 
@@ -19,5 +20,10 @@ private:
     std::string sqlState_;
     long nativeCode_;
 };
+
+// Whether the failure says that the server holds no object of that name: SQL Server's "Invalid
+// object name" (208) or "Could not find stored procedure" (2812), or the state 42S02 (no such
+// table or view) that the embedded server also gives; the message must name the object.
+bool isMissingObject(const Error& e, std::string_view object);
 
 }  // namespace db

@@ -11,11 +11,14 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
+#include "ui/ServerObjects.h"
 #include "ui/WorkProgress.h"
 
 #include <QLineEdit>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,9 +34,11 @@ QString timeOfDay(const db::Value& when) {
     return QString(" %1:%2").arg(seconds / 3600, 2, 10, QChar('0')).arg(seconds / 60 % 60, 2, 10, QChar('0'));
 }
 
+constexpr std::string_view kLastStampView = "VW_LastGroupStamp";
+
 std::optional<LastStamp> lastStamp() {
     ui::BusyPointer busy;
-    const db::RecordSet r = common::UtilityDb().openRecordSet("SELECT * FROM VW_LastGroupStamp");
+    const db::RecordSet r = common::UtilityDb().openRecordSet("SELECT * FROM " + std::string(kLastStampView));
     if (r.rowCount() == 0) return std::nullopt;
     const db::Value when = r.value(0, "StampedAt");
     return LastStamp{
@@ -77,16 +82,29 @@ void frmGroup::StampGroup() {
 }
 
 // The confirmation names the stamping it undoes. Should another clerk stamp or roll back while
-// the box is up, the stamping confirmed is no longer the last, and nothing is sent.
+// the box is up, the stamping confirmed is no longer the last, and nothing is sent. A server
+// without the view that names it still rolls back, after the plain confirmation.
 void frmGroup::RecallStamp() {
-    const std::optional<LastStamp> last = lastStamp();
+    const QString prompt = "Rollback and Recall Last Stamp? Are you Sure" + QString(QChar(13));
+    const auto rollBack = [this] {
+        ui::BusyPointer busy;
+        common::UtilityDb().execute("SPBV_GroupStamp 2");
+        RefreshData();
+    };
+    std::optional<LastStamp> last;
+    try {
+        last = lastStamp();
+    } catch (const db::Error& e) {
+        const std::optional<QString> missing = ui::missingObjectText(e, kLastStampView);
+        if (!missing) throw;
+        if (common::ConfirmAction(prompt + *missing)) rollBack();
+        return;
+    }
     if (!last) {
         ui::inform("There is no group stamp to roll back.", "Rollback Last Stamp");
         return;
     }
-    if (!common::ConfirmAction("Rollback and Recall Last Stamp? Are you Sure" + QString(QChar(13)) +
-                               last->description))
-        return;
+    if (!common::ConfirmAction(prompt + last->description)) return;
     const std::optional<LastStamp> now = lastStamp();
     if (!now || now->id != last->id) {
         ui::inform("The last group stamp changed while you were asked; nothing was rolled back.",
@@ -94,9 +112,7 @@ void frmGroup::RecallStamp() {
         RefreshData();
         return;
     }
-    ui::BusyPointer busy;
-    common::UtilityDb().execute("SPBV_GroupStamp 2");
-    RefreshData();
+    rollBack();
 }
 
 // The selection goes to the server as one batch of the prepared call, in one transaction: every

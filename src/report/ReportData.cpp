@@ -1,6 +1,7 @@
 #include "report/ReportData.h"
 
 #include "db/SqlText.h"
+#include "ui/ServerObjects.h"
 
 #include <QRegularExpression>
 
@@ -70,7 +71,12 @@ ReportData fetchReportData(const ReportDefinition& definition, const ParameterVa
         data.parameters.push_back(value);
         data.shownParameters.push_back(shown(p, value, definition.file));
     }
-    data.rows = database.openRecordSet(statement);
+    try {
+        data.rows = database.openRecordSet(statement);
+    } catch (const db::Error& e) {
+        if (const auto missing = ui::missingObjectText(e, definition.source.toStdString())) refuse(*missing);
+        throw;
+    }
     if (definition.chart) data.figures = database.openRecordSet(definition.chart->view.toStdString());
     return data;
 }

@@ -33,7 +33,8 @@ struct ReportData {
 std::string sourceStatement(const ReportDefinition& definition, const ParameterValues& values);
 
 // Runs the source statement and reads the chart's view on the database. Failures throw
-// std::runtime_error (db::Error from the server).
+// std::runtime_error (db::Error from the server); a source object the server lacks is named, with
+// the script that creates it.
 ReportData fetchReportData(const ReportDefinition& definition, const ParameterValues& values,
                            db::Database& database);
 

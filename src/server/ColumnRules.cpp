@@ -2,8 +2,12 @@
 
 #include "db/Names.h"
 
-#include <regex>
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace server {
 namespace {
@@ -47,9 +51,46 @@ bool isTableConstraint(const std::string& word) {
     return words.count(db::foldCase(word)) > 0;
 }
 
-const std::regex& textType() {
-    static const std::regex re(R"(\b(?:VAR)?CHAR\s*\(\s*(\d+)\s*\))", std::regex::icase);
-    return re;
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The numbers in parentheses after the first of the type names that stands as a word in a column's
+// declaration ("CHAR (30)", "decimal(15, 2)"): empty when the name has none, nothing when no name
+// is there.
+std::optional<std::vector<int>> typeNamed(std::string_view declared,
+                                          std::initializer_list<std::string_view> names) {
+    const std::string d = db::foldCase(declared);
+    const auto skipBlanks = [&](std::size_t at) {
+        while (at < d.size() && (d[at] == ' ' || d[at] == '\t' || d[at] == '\r' || d[at] == '\n')) ++at;
+        return at;
+    };
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        if (i > 0 && isWordChar(d[i - 1])) continue;
+        for (std::string_view name : names) {
+            std::size_t at = i + name.size();
+            if (d.compare(i, name.size(), name) != 0 || (at < d.size() && isWordChar(d[at]))) continue;
+            std::vector<int> numbers;
+            at = skipBlanks(at);
+            if (at >= d.size() || d[at] != '(') return numbers;
+            for (at = skipBlanks(at + 1); at < d.size() && d[at] >= '0' && d[at] <= '9';) {
+                int n = 0;
+                for (; at < d.size() && d[at] >= '0' && d[at] <= '9' && n < 1000; ++at)
+                    n = n * 10 + (d[at] - '0');
+                numbers.push_back(n);
+                at = skipBlanks(at);
+                if (at < d.size() && d[at] == ',') at = skipBlanks(at + 1);
+            }
+            return numbers;
+        }
+    }
+    return std::nullopt;
+}
+
+// The characters a CHAR(n) or VARCHAR(n) column holds; 0 for any other.
+int textLength(std::string_view declared) {
+    const auto type = typeNamed(declared, {"char", "varchar"});
+    return type && !type->empty() ? type->front() : 0;
 }
 
 // A MONEY or DECIMAL(p,s) column: its scale, and the digits before the point it holds exactly.
@@ -60,15 +101,11 @@ struct Exact {
 
 // Doubles hold 15 significant digits exactly; money keeps its four places up to 10^11.
 Exact exactOf(std::string_view declared) {
-    static const std::regex money(R"(\bMONEY\b)", std::regex::icase);
-    static const std::regex decimal(R"(\b(?:DECIMAL|NUMERIC)\s*\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))",
-                                    std::regex::icase);
-    const std::string d(declared);
-    if (std::regex_search(d, money)) return {4, 11};
-    std::smatch m;
-    if (!std::regex_search(d, m, decimal)) return {};
-    const int precision = std::min(std::stoi(m[1].str()), 15);
-    const int scale = m[2].matched ? std::stoi(m[2].str()) : 0;
+    if (typeNamed(declared, {"money"})) return {4, 11};
+    const auto decimal = typeNamed(declared, {"decimal", "numeric"});
+    if (!decimal || decimal->empty()) return {};
+    const int precision = std::min((*decimal)[0], 15);
+    const int scale = decimal->size() > 1 ? (*decimal)[1] : 0;
     return {scale, std::max(precision - scale, 0)};
 }
 
@@ -83,10 +120,11 @@ std::string withColumnChecks(std::string_view createTable) {
     for (std::string& item : t.items) {
         const std::string column = firstWord(item);
         if (column.empty() || isTableConstraint(column)) continue;
-        std::smatch m;
-        if (std::regex_search(item, m, textType()))
-            item += " CONSTRAINT " + quoted(column + " holds at most " + m[1].str() + " characters") +
-                    " CHECK (length(" + column + ") <= " + m[1].str() + ")";
+        if (const int length = textLength(item); length > 0) {
+            const std::string n = std::to_string(length);
+            item += " CONSTRAINT " + quoted(column + " holds at most " + n + " characters") +
+                    " CHECK (length(" + column + ") <= " + n + ")";
+        }
         if (const Exact exact = exactOf(item); exact.scale >= 0) {
             const std::string limit = "1" + std::string(static_cast<std::size_t>(exact.whole), '0');
             item += " CONSTRAINT " + quoted(column + " holds a number below " + limit) + " CHECK (typeof(" +

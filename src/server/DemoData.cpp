@@ -9,6 +9,7 @@
 #include "server/ServerFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,9 @@ void fill(Connection& c, const DemoOptions& options) {
     finishServerFile(c);
 }
 
+// How long a replacement waits for other processes to leave the former server.
+constexpr std::chrono::seconds kReplaceWait{10};
+
 // Builds that an interrupted init left behind: their process is gone.
 void removeAbandonedBuilds(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -278,27 +282,33 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
     // Built aside and moved into place when complete, so that no failure or interruption leaves
     // anything that looks like a server.
     const auto building = folder / (std::string(kBuildPrefix) + std::to_string(getpid()));
-    std::filesystem::remove_all(building);
-    std::filesystem::create_directory(building);
     try {
+        std::filesystem::remove_all(building);
+        std::filesystem::create_directory(building);
         {
             Connection c = createServerFile(serverFile(building), false);
             fill(c, options);
         }
         options.report("history", 0, 1);
         playHistory(building);
-        // A log left beside the file would be read as the new file's own.
-        for (const char* suffix : {"-wal", "-shm"})
-            std::filesystem::remove(serverFile(folder).string() + suffix);
-        for (DatabaseId id : kAllDatabases)
-            for (const char* suffix : {"", "-wal", "-shm"})
-                std::filesystem::remove(formerFileOf(folder, id).string() + suffix);
-        std::filesystem::rename(serverFile(building), serverFile(folder));
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        std::filesystem::remove_all(building, ignored);
+        throw db::Error("Cannot create the embedded server in " + folder.string() + ": " + e.what() +
+                        ". Nothing of it was kept.");
+    }
+    try {
+        ServerReplacement former(folder, building, kReplaceWait);
+        options.report("replacing", 0, 1);
+        former.replaceWith(serverFile(building));
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(building, ignored);
         throw;
     }
+    for (DatabaseId id : kAllDatabases)
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(formerFileOf(folder, id).string() + suffix);
     std::filesystem::remove_all(building);
     options.report("done", 1, 1);
 }

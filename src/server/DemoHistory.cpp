@@ -41,7 +41,9 @@ void stampSlice(EmbeddedSession& s, int slice, const std::string& period) {
 void playHistory(const std::filesystem::path& folder) {
     EmbeddedSession s(folder, DatabaseId::Utility);
     // A build, not daily work: a crash means building again, so no syncs and one checkpoint.
-    s.execute("PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0; PRAGMA mmap_size=0");
+    for (const char* setting :
+         {"PRAGMA synchronous=OFF", "PRAGMA wal_autocheckpoint=0", "PRAGMA mmap_size=0"})
+        s.execute(setting);
     s.execute("SPBV_ReSyncAPDist");
     batch(s, "VW_GetBatchStatus", "SPBV_AP2PJChargeEntry", true);
     batch(s, "VW_EISGetBatchStatus", "SPBV_AP2EISChargeEntry", true);

@@ -3,6 +3,7 @@
 #include "db/Batch.h"
 #include "db/ConnectString.h"
 #include "db/Error.h"
+#include "db/Names.h"
 #include "server/ClientText.h"
 #include "server/Dialect.h"
 #include "server/Functions.h"
@@ -12,12 +13,20 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 
 namespace server {
 
 // WAL commits need no sync of their own; reads map the files instead of copying pages through
 // a small cache, which is what lists spread over a large table spend their time on.
 const char* const kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824";
+
+namespace {
+
+// SQL Server's state for an object that does not exist, which windows look for.
+const std::string kObjectNotFound = "42S02";
+
+}  // namespace
 
 void EmbeddedSession::Requests::takeTurn(std::chrono::milliseconds timeout) const {
     if (queue && !queue->holding()) queue->enter(timeout);
@@ -138,22 +147,24 @@ private:
 
 }  // namespace
 
-EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id)
-    : EmbeddedSession(folder, id, schemaOf(id)) {}
+EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
+                                 std::chrono::milliseconds wait)
+    : EmbeddedSession(folder, id, schemaOf(id), wait) {}
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
-                                 const DatabaseSchema& schema)
+                                 const DatabaseSchema& schema, std::chrono::milliseconds wait)
     : id_(id), schema_(schema) {
-    OpenedServer opened = openServer(folder);
+    OpenedServer opened = openServer(folder, wait);
     connection_ = std::move(opened.connection);
     requests_.folder = folder;
-    requests_.readOnly = opened.readOnly;
-    if (!requests_.readOnly)
+    requests_.readOnlyBecause = std::move(opened.readOnlyBecause);
+    if (requests_.readOnlyBecause.empty())
         requests_.queue = std::make_shared<WriteQueue>(
             serverFile(folder).string() + "-queue",
             static_cast<unsigned>(std::filesystem::status(serverFile(folder)).permissions()));
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
+    sqlite3_set_authorizer(connection_.get(), screenClientText, screen_.get());
 }
 
 void EmbeddedSession::ensureReady() {
@@ -198,15 +209,17 @@ const Procedure& EmbeddedSession::procedureOf(const Call& call) const {
     const Procedure* p = schemaFor(call).procedures.find(call.name);
     if (!p)
         throw db::Error("Could not find stored procedure " +
-                        echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".");
+                        echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".",
+                        kObjectNotFound);
     return *p;
 }
 
 template <class Work>
 auto EmbeddedSession::inTransaction(const Procedure& p, Work&& work) {
     try {
-        takeTurn();
-        db::sqlite::Transaction tx(connection_);
+        if (!p.readsOnly) takeTurn();
+        db::sqlite::Transaction tx(
+            connection_, p.readsOnly ? db::sqlite::Transaction::Reads : db::sqlite::Transaction::Writes);
         ProcedureContext context(connection_, prepared_, p.name);
         auto result = work(context);
         context.finish();
@@ -235,7 +248,12 @@ EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
 
 EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
                                                      const std::vector<db::Value>& values) {
-    db::sqlite::Statement& statement = prepared_.get(text);
+    db::sqlite::Statement& statement = prepared_.get(text, [this](std::string_view sql) {
+        std::string_view rest;
+        db::sqlite::Statement prepared = prepareClientText(sql, &rest);
+        requireOneStatement(rest);
+        return prepared;
+    });
     requireNoParameter(statement, static_cast<int>(values.size()));
     takeTurn();
     const auto before = sqlite3_total_changes64(connection_.get());
@@ -250,6 +268,10 @@ EmbeddedSession::Result EmbeddedSession::run(std::string_view sql) {
 }
 
 std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view sql) {
+    return requests_.run(connection_.get(), [&] { return prepareStatement(sql); });
+}
+
+std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepareStatement(std::string_view sql) {
     ensureReady();
     const std::vector<Token> tokens = readStatement(sql);
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to prepare.");
@@ -261,9 +283,9 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view
     if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
     const std::string text = translate(tokens);
     std::string_view rest;
-    db::sqlite::Statement statement = connection_.prepare(text, &rest);
+    db::sqlite::Statement statement = prepareClientText(text, &rest);
     if (!statement) throw db::Error("There is no statement to prepare.");
-    if (connection_.prepare(rest)) throw db::Error("Only one statement can be prepared at a time.");
+    requireOneStatement(rest);
     return std::make_unique<EmbeddedPrepared>(std::move(statement), requests_, timeout_);
 }
 
@@ -311,24 +333,22 @@ EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     const std::string text = translate(tokens, &values);
     if (!values.empty()) return runPrepared(text, values);
     const db::sqlite::ComputedType computed = computedTypes(tokens, schema_);
+    std::string_view rest;
+    db::sqlite::Statement s = prepareClientText(text, &rest);
+    if (!s) throw db::Error("The statement is empty: there is nothing to run.");
+    requireOneStatement(rest);
+    requireNoParameter(s);
+    const bool writes = !sqlite3_stmt_readonly(s.get());
+    if (writes) takeTurn();
+    const auto before = sqlite3_total_changes64(connection_.get());
     Result result;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        db::sqlite::Statement s = connection_.prepare(rest, &rest);
-        if (!s) continue;  // only blanks or a comment were left
-        requireNoParameter(s);
-        if (!sqlite3_stmt_readonly(s.get())) takeTurn();
-        const auto before = sqlite3_total_changes64(connection_.get());
-        if (s.columnCount() > 0 && !result.hasRows) {
-            result.rows = db::sqlite::readRecordSet(s, computed);
-            result.hasRows = true;
-        } else {
-            s.run({});
-        }
-        if (!sqlite3_stmt_readonly(s.get()))
-            result.changed =
-                std::max(result.changed, 0LL) + (sqlite3_total_changes64(connection_.get()) - before);
+    if (s.columnCount() > 0) {
+        result.rows = db::sqlite::readRecordSet(s, computed);
+        result.hasRows = true;
+    } else {
+        s.run({});
     }
+    if (writes) result.changed = sqlite3_total_changes64(connection_.get()) - before;
     return result;
 }
 
@@ -341,12 +361,71 @@ std::unique_ptr<db::ResultReader> EmbeddedSession::openReader(std::string_view s
         const std::string text = translate(tokens, &values);
         if (!values.empty()) return nullptr;
         std::string_view rest;
-        db::sqlite::Statement s = connection_.prepare(text, &rest);
-        if (!s || s.columnCount() == 0 || !sqlite3_stmt_readonly(s.get()) || connection_.prepare(rest))
-            return nullptr;
+        db::sqlite::Statement s = prepareClientText(text, &rest);
+        if (!s || s.columnCount() == 0 || !sqlite3_stmt_readonly(s.get())) return nullptr;
+        requireOneStatement(rest);
         requireNoParameter(s);
         return std::make_unique<EmbeddedReader>(std::move(s), computedTypes(tokens, schema_), requests_);
     });
+}
+
+db::sqlite::Statement EmbeddedSession::prepareClientText(std::string_view sql, std::string_view* tail) {
+    screen_->on = true;
+    screen_->refused.clear();
+    struct Off {
+        ClientScreen& screen;
+        ~Off() { screen.on = false; }
+    } off{*screen_};
+    try {
+        return connection_.prepare(sql, tail);
+    } catch (const db::Error& e) {
+        if (!screen_->refused.empty()) throw db::Error(screen_->refused);
+        throw;
+    }
+}
+
+void EmbeddedSession::requireOneStatement(std::string_view rest) {
+    bool another = false;
+    try {
+        another = static_cast<bool>(connection_.prepare(rest));
+    } catch (const db::Error&) {
+        another = true;  // more text, even if no valid statement
+    }
+    if (another)
+        throw db::Error("The text holds more than one statement: send them one at a time. Nothing was run.");
+}
+
+namespace {
+
+// The PRAGMAs that, given a value, change the server file's mode (its journal, locking, page
+// layout) or its identity (what it says it is, and its schema), which the server relies on.
+bool changesTheFile(const char* pragma) {
+    static constexpr std::string_view kGuarded[] = {"journal_mode", "locking_mode",   "application_id",
+                                                    "user_version", "schema_version", "writable_schema",
+                                                    "page_size",    "auto_vacuum",    "encoding"};
+    const std::string name = db::foldCase(pragma ? pragma : "");
+    return std::find(std::begin(kGuarded), std::end(kGuarded), name) != std::end(kGuarded);
+}
+
+}  // namespace
+
+int EmbeddedSession::screenClientText(void* data, int action, const char* first, const char* second,
+                                      const char*, const char*) {
+    auto& screen = *static_cast<ClientScreen*>(data);
+    if (!screen.on) return SQLITE_OK;
+    if ((action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) && !screen.transactions) {
+        screen.refused =
+            "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused: each "
+            "statement and procedure runs in a transaction of its own. Nothing was run.";
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_PRAGMA && second && changesTheFile(first)) {
+        screen.refused = "PRAGMA " + std::string(first) +
+                         " with a value is refused: it would change the mode or the identity of the server's "
+                         "file. Nothing was run.";
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
 }
 
 void EmbeddedSession::requireNoParameter(const db::sqlite::Statement& s, int given) {
@@ -357,21 +436,21 @@ void EmbeddedSession::requireNoParameter(const db::sqlite::Statement& s, int giv
 }
 
 db::Error EmbeddedSession::Requests::explained(const db::Error& e) const {
+    const std::string file = serverFile(folder).string();
     std::string why;
     switch (e.nativeCode() & 0xFF) {
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            why = " in " + serverFile(folder).string() +
-                  ": the file is damaged; restore it from a backup or create the server again";
-            break;
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-            why = " writing " + serverFile(folder).string() + "; nothing of the statement was kept";
-            break;
+        case SQLITE_NOTADB: why = " in " + file + ": the file is damaged; restore it from a backup"; break;
+        case SQLITE_FULL: why = ": " + file + " cannot grow; nothing of the statement was kept"; break;
+        case SQLITE_IOERR: why = " reading or writing " + file + "; nothing of the statement was kept"; break;
         case SQLITE_READONLY:
-            if (readOnly)
-                why = ": the embedded server in " + folder.string() +
-                      " is open for reading only, as this user may not write its folder; nothing was changed";
+            if (!readOnlyBecause.empty())
+                why = ": the embedded server in " + folder.string() + " is open for reading only, as " +
+                      readOnlyBecause + "; nothing was changed";
+            break;
+        case SQLITE_ERROR:
+            if (std::string_view(e.what()).substr(0, 14) == "no such table:")
+                return db::Error(e.what(), kObjectNotFound, e.nativeCode());
             break;
         default: break;
     }
@@ -379,16 +458,18 @@ db::Error EmbeddedSession::Requests::explained(const db::Error& e) const {
     return db::Error(e.what() + why, e.sqlState(), e.nativeCode());
 }
 
-std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectString, int) {
+std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectString, int loginTimeout) {
     const std::string name = db::findAttribute(connectString, "Database").value_or("VESK_UTIL");
     const auto id = databaseNamed(name);
     if (!id)
-        throw db::Error("Cannot open database \"" + name + "\" requested by the login. The login failed.");
-    return open(*id);
+        throw db::Error("Cannot open database \"" + shortened(name) +
+                        "\" requested by the login. The login failed.");
+    return std::make_unique<EmbeddedSession>(folder_, *id,
+                                             std::chrono::seconds(loginTimeout > 0 ? loginTimeout : -1));
 }
 
 std::unique_ptr<EmbeddedSession> EmbeddedDriver::open(DatabaseId id) const {
-    return std::make_unique<EmbeddedSession>(folder_, id);
+    return std::make_unique<EmbeddedSession>(folder_, id, wait_);
 }
 
 }  // namespace server

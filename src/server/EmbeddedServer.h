@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace server {
@@ -23,8 +24,13 @@ extern const char* const kConnectionSettings;
 // run on SQLite after translation.
 class EmbeddedSession : public db::Session {
 public:
-    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id);
-    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id, const DatabaseSchema& schema);
+    // wait: how long opening waits out another process's lock on the file, as a statement does
+    // for its query time-out (negative: without limit). Statements wait without limit until a
+    // query time-out is set.
+    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
+                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
+    EmbeddedSession(const std::filesystem::path& folder, DatabaseId id, const DatabaseSchema& schema,
+                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
@@ -39,9 +45,14 @@ public:
     struct Result {
         db::RecordSet rows;
         bool hasRows = false;    // a result with columns came back
-        long long changed = -1;  // rows changed by the data statements, -1 when none ran
+        long long changed = -1;  // rows changed by the data statement, -1 when none ran
     };
+    // One statement or procedure call. Text holding a second statement is refused, and so are
+    // the PRAGMAs that would change the file's mode or identity.
     Result run(std::string_view sql);
+    // From now on BEGIN, COMMIT, ROLLBACK, SAVEPOINT and RELEASE are refused too: each request
+    // is then a transaction of its own, as a caller sending one at a time (bovanel-db) expects.
+    void refuseTransactionControl() { screen_->transactions = false; }
 
     // This session's last turn among the server's writers, if it has written.
     const WriteQueue::Turn* lastWriteTurn() const;
@@ -50,15 +61,16 @@ public:
     // of an error. A prepared statement keeps a copy, as it may outlive its session.
     struct Requests {
         std::filesystem::path folder;
-        bool readOnly = false;
+        std::string readOnlyBecause;        // empty when the server may be written
         std::shared_ptr<WriteQueue> queue;  // none when the server is open for reading only
 
         // A write waits for its turn among the server's writers, and keeps it while its
         // transaction lasts.
         void takeTurn(std::chrono::milliseconds timeout) const;
         void endTurnOutsideTransaction(sqlite3* connection) const noexcept;
-        // The error with what the user needs besides the engine's text: the damaged file's
-        // name, or that the server is open for reading only.
+        // The error with what the user needs besides the engine's text: the file and the cause
+        // (damaged, full, unwritable), or that the server is open for reading only; a missing
+        // object says so by SQL Server's state 42S02.
         db::Error explained(const db::Error& e) const;
         // Runs work as one request: the writer's turn ends with it unless a transaction is still
         // open, and its error is explained.
@@ -79,14 +91,31 @@ private:
     // names the procedure.
     template <class Work>
     auto inTransaction(const Procedure& p, Work&& work);
+    std::unique_ptr<db::PreparedStatement> prepareStatement(std::string_view sql);
+    // Prepares a client's statement, refusing what a client may not run; tail: what follows it.
+    db::sqlite::Statement prepareClientText(std::string_view sql, std::string_view* tail = nullptr);
+    // Refuses a text that holds another statement after the one prepared.
+    void requireOneStatement(std::string_view rest);
+    // SQLite's authorizer while a client's text is prepared: the PRAGMAs that change the file's
+    // mode or identity are refused, and transaction control when the session says so.
+    static int screenClientText(void* screen, int action, const char* first, const char* second,
+                                const char* database, const char* trigger);
     // SQLite binds NULL to a parameter left without a value; a client's statement has none.
     static void requireNoParameter(const db::sqlite::Statement& s, int given = 0);
     void takeTurn() { requests_.takeTurn(timeout_); }
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 
+    // What the authorizer refuses while a client's text is prepared, and why it refused.
+    struct ClientScreen {
+        bool on = false;
+        bool transactions = true;  // transaction control allowed
+        std::string refused;
+    };
+
     DatabaseId id_;
     Requests requests_;
+    std::unique_ptr<ClientScreen> screen_ = std::make_unique<ClientScreen>();
     const DatabaseSchema& schema_;
     db::sqlite::Connection connection_;
     // Stamping repeats one UPDATE shape thousands of times, and procedures their statements.
@@ -97,10 +126,13 @@ private:
 };
 
 // Opens sessions on the server kept in FOLDER; a connect string's Database attribute names the
-// database (VESK_UTIL when it names none).
+// database (VESK_UTIL when it names none). A connection waits for other processes as long as
+// the log-in time-out says (0: without limit); open() waits as long as the driver was told.
 class EmbeddedDriver : public db::Driver {
 public:
-    explicit EmbeddedDriver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    explicit EmbeddedDriver(std::filesystem::path folder,
+                            std::chrono::milliseconds wait = std::chrono::milliseconds(-1))
+        : folder_(std::move(folder)), wait_(wait) {}
 
     std::unique_ptr<db::Session> connect(const std::string& connectString, int loginTimeout) override;
     std::unique_ptr<EmbeddedSession> open(DatabaseId id) const;
@@ -108,6 +140,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::chrono::milliseconds wait_;
 };
 
 }  // namespace server

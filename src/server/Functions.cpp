@@ -40,38 +40,50 @@ void len(sqlite3_context* ctx, int, sqlite3_value** argv) {
 __extension__ typedef __int128 Wide;
 __extension__ typedef unsigned __int128 UWide;
 
-// Kept in memory SQLite aligns for 8 bytes only: no 128-bit member.
+// Kept in memory SQLite aligns for 8 bytes only: the 128-bit totals are held as two halves.
+// They cannot overflow: each step adds less than 2^64.
 struct Sum {
-    std::int64_t count = 0;      // non-null values in the frame
-    std::int64_t reals = 0;      // of which doubles
-    std::int64_t loose = 0;      // of which with more than four places, or past the exact range
-    std::int64_t integers = 0;   // the total of the integers
-    std::int64_t realUnits = 0;  // the total of the doubles in ten-thousandths
-    std::int64_t overflows = 0;  // integer totals that overflowed
-    double approx = 0;           // the total of everything as doubles, for loose values
+    std::int64_t count = 0;           // non-null values in the frame
+    std::int64_t reals = 0;           // of which doubles
+    std::int64_t loose = 0;           // of which with more than four places, or past the exact range
+    std::uint64_t integers[2] = {};   // the total of the integers
+    std::uint64_t realUnits[2] = {};  // the total of the doubles in ten-thousandths
+    double approx = 0;                // the total of everything as doubles, for loose values
 };
+
+Wide load(const std::uint64_t (&halves)[2]) {
+    return static_cast<Wide>((static_cast<UWide>(halves[1]) << 64) | halves[0]);
+}
+
+void add(std::uint64_t (&halves)[2], Wide value) {
+    const UWide total = static_cast<UWide>(load(halves)) + static_cast<UWide>(value);
+    halves[0] = static_cast<std::uint64_t>(total);
+    halves[1] = static_cast<std::uint64_t>(total >> 64);
+}
 
 constexpr double kUnitsPerOne = 10000.0;
 
-void addTo(Sum& sum, sqlite3_value* v, std::int64_t sign) {
+// sign is 1 as a value enters the frame, -1 as it leaves it.
+void addTo(Sum& sum, sqlite3_value* v, int sign) {
     const int type = sqlite3_value_numeric_type(v);
     if (type == SQLITE_NULL) return;
     sum.count += sign;
     if (type == SQLITE_INTEGER) {
         const std::int64_t i = sqlite3_value_int64(v);
-        sum.approx += static_cast<double>(i) * static_cast<double>(sign);
-        if (__builtin_add_overflow(sum.integers, i * sign, &sum.integers)) sum.overflows += sign;
+        sum.approx += static_cast<double>(i) * sign;
+        add(sum.integers, Wide{i} * sign);
         return;
     }
     const double d = sqlite3_value_double(v);
     sum.reals += sign;
-    sum.approx += d * static_cast<double>(sign);
+    sum.approx += d * sign;
     const double scaled = d * kUnitsPerOne;
     if (std::fabs(scaled) < 9.0e15) {
         const auto u = std::llround(scaled);
-        if (static_cast<double>(u) / kUnitsPerOne == d &&
-            !__builtin_add_overflow(sum.realUnits, u * sign, &sum.realUnits))
+        if (static_cast<double>(u) / kUnitsPerOne == d) {
+            add(sum.realUnits, Wide{u} * sign);
             return;
+        }
     }
     sum.loose += sign;
 }
@@ -90,7 +102,7 @@ double nearest(Wide units) {
     if (units > -kExactInDouble && units < kExactInDouble) return static_cast<double>(units) / kUnitsPerOne;
     // Too many digits for one exact division: let the decimal text round.
     const bool negative = units < 0;
-    auto magnitude = static_cast<UWide>(negative ? -units : units);
+    auto magnitude = negative ? UWide{0} - static_cast<UWide>(units) : static_cast<UWide>(units);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -104,10 +116,15 @@ double nearest(Wide units) {
 void sumValue(sqlite3_context* ctx) {
     const auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
     if (!sum || sum->count == 0) return sqlite3_result_null(ctx);
-    if (sum->overflows != 0 && sum->reals == 0) return sqlite3_result_error(ctx, "integer overflow", -1);
-    if (sum->loose > 0 || sum->overflows != 0) return sqlite3_result_double(ctx, sum->approx);
-    if (sum->reals == 0) return sqlite3_result_int64(ctx, sum->integers);
-    sqlite3_result_double(ctx, nearest(Wide{sum->integers} * 10000 + sum->realUnits));
+    const Wide integers = load(sum->integers);
+    const bool fits = integers >= std::numeric_limits<std::int64_t>::min() &&
+                      integers <= std::numeric_limits<std::int64_t>::max();
+    if (sum->reals == 0) {
+        if (!fits) return sqlite3_result_error(ctx, "integer overflow", -1);
+        return sqlite3_result_int64(ctx, static_cast<std::int64_t>(integers));
+    }
+    if (sum->loose > 0 || !fits) return sqlite3_result_double(ctx, sum->approx);
+    sqlite3_result_double(ctx, nearest(integers * 10000 + load(sum->realUnits)));
 }
 
 long processId() {

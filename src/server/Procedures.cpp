@@ -91,6 +91,10 @@ void ProcedureRegistry::add(Procedure p) {
     byFoldedName_.insert_or_assign(std::move(key), std::move(p));
 }
 
+void ProcedureRegistry::remove(std::string_view name) {
+    byFoldedName_.erase(db::foldCase(name));
+}
+
 const Procedure* ProcedureRegistry::find(std::string_view name) const {
     const auto it = byFoldedName_.find(db::foldCase(name));
     return it == byFoldedName_.end() ? nullptr : &it->second;

@@ -75,6 +75,8 @@ struct Procedure {
     // For each text parameter, the characters its argument may hold once blanks around are
     // removed: the width of the column it is stored in or compared with (0 or absent: any).
     std::vector<std::size_t> maxChars = {};
+    // It changes nothing in the server's file: it reads one snapshot and waits for no writer.
+    bool readsOnly = false;
 };
 
 // Refuses a call whose arguments the procedure does not take: too few or too many, of another
@@ -84,6 +86,7 @@ void checkArguments(const Procedure& p, const std::vector<db::Value>& args);
 class ProcedureRegistry {
 public:
     void add(Procedure p);
+    void remove(std::string_view name);
     const Procedure* find(std::string_view name) const;  // without regard to case
 
 private:

@@ -11,13 +11,17 @@
 #include <sys/vfs.h>
 #endif
 
+#include <climits>
+#include <cstdio>
 #include <system_error>
+#include <thread>
 
 namespace server {
 namespace {
 
 using db::sqlite::Connection;
 
+// Only for what is certainly no server of ours: creating it again loses nothing of one.
 std::string again(const std::filesystem::path& folder) {
     return "create it again with: bovanel-db init \"" + folder.string() + "\" --force";
 }
@@ -44,8 +48,19 @@ void requireLocal(const std::filesystem::path& folder) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 bool writable(const std::filesystem::path& p) {
     return faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool readable(const std::filesystem::path& p) {
+    return faccessat(AT_FDCWD, p.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool present(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
 }
 
 std::uintmax_t sizeOr0(const std::filesystem::path& p) {
@@ -54,12 +69,77 @@ std::uintmax_t sizeOr0(const std::filesystem::path& p) {
     return ec ? 0 : size;
 }
 
-// A read-only folder cannot hold the shared-memory index of the log. When no log is left over,
-// the file alone is the whole database and may be read as immutable; a left-over log is read
-// through its existing index.
+std::filesystem::path beside(const std::filesystem::path& file, const char* suffix) {
+    return file.string() + suffix;
+}
+
+// What stands where a file should be, when it is none.
+std::string kindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::directory: return "a directory";
+        case std::filesystem::file_type::fifo: return "a FIFO";
+        case std::filesystem::file_type::socket: return "a socket";
+        case std::filesystem::file_type::character: return "a character device";
+        case std::filesystem::file_type::block: return "a block device";
+        default: return "no regular file";
+    }
+}
+
+std::string seconds(Clock::duration d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double>(d).count());
+    return text;
+}
+
+// A failure of SQLite on the server's file, in words that name the file and the cause.
+std::string failureOf(const std::filesystem::path& folder, const db::Error& e, Clock::duration waited) {
+    const std::string file = serverFile(folder).string();
+    const auto code = static_cast<int>(e.nativeCode());
+    const std::string why = std::string(" (") + e.what() + ")";
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return file + " is in use: another process kept it locked for the " + seconds(waited) +
+                   " seconds this one waited" + why + "; try again when it is free.";
+        case SQLITE_CORRUPT: return file + " is damaged" + why + "; restore it from a backup.";
+        case SQLITE_NOTADB:
+            return file + " is not an embedded Bovanel server" + why + "; " + again(folder) + ".";
+        case SQLITE_FULL: return file + " cannot grow: " + e.what() + ".";
+        case SQLITE_CANTOPEN: return file + " cannot be opened" + why + ".";
+        case SQLITE_IOERR: {
+            const bool sharedMemory = code >= SQLITE_IOERR_SHMOPEN && code <= SQLITE_IOERR_SHMMAP;
+            return (sharedMemory ? beside(serverFile(folder), "-shm").string() : file) +
+                   " cannot be read or written" + why + ".";
+        }
+        case SQLITE_READONLY:
+            return file +
+                   " cannot be read: its log must first be recovered, which needs a user who may write " +
+                   folder.string() + why + ".";
+        default: return file + " cannot be read" + why + ".";
+    }
+}
+
+// Why the server must be opened for reading only, if it must: the user may not write its folder,
+// its file, or a file beside it.
+std::string readOnlyBecause(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    if (!writable(folder)) return "this user may not write its folder";
+    for (const auto& p : {file, beside(file, "-wal"), beside(file, "-shm"), beside(file, "-queue")})
+        if (present(p) && !writable(p)) return "this user may not write " + p.string();
+    return {};
+}
+
+// Without the right to write, the shared-memory index of the log cannot be made. When no log is
+// left over, the file alone is the whole database and is read as immutable; a left-over log is
+// read through its existing index, or, when there is none, into this connection's own memory,
+// which needs the file to itself (hence no locks: nobody may write here anyway).
 Connection openForReading(const std::filesystem::path& file) {
-    if (sizeOr0(file.string() + "-wal") > 0)
-        return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
+    if (sizeOr0(beside(file, "-wal")) > 0) {
+        if (present(beside(file, "-shm")))
+            return Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY);
+        Connection c = Connection::openWithFlags(file.string(), SQLITE_OPEN_READONLY, "unix-none");
+        c.exec("PRAGMA locking_mode=EXCLUSIVE");
+        return c;
+    }
     std::string uri = "file:";
     for (char c : file.string()) {
         if (c == '?' || c == '#' || c == '%') {
@@ -79,6 +159,36 @@ int pragmaValue(Connection& c, const char* pragma) {
     return s.step() ? static_cast<int>(s.integer(0)) : 0;
 }
 
+void setWait(Connection& c, std::chrono::milliseconds wait) {
+    const bool unlimited = wait.count() < 0 || wait.count() > INT_MAX;
+    sqlite3_busy_timeout(c.get(), unlimited ? INT_MAX : static_cast<int>(wait.count()));
+}
+
+// The server's file and the files SQLite and the queue keep beside it must be files: anything
+// else in their place is named, not opened (a FIFO would block the opening for good).
+void requireFiles(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(file, ec).type();
+    if (ec) refuse(file.string() + " cannot be reached (" + ec.message() + ").");
+    if (type != std::filesystem::file_type::regular)
+        refuse(file.string() + " is " + kindOf(type) + ", not a file: " + folder.string() +
+               " holds no embedded server.");
+    struct Beside {
+        const char* suffix;
+        const char* holds;
+    };
+    for (const Beside& b : {Beside{"-wal", "its log"}, Beside{"-shm", "its log's shared memory"},
+                            Beside{"-queue", "its queue of writers"}}) {
+        const auto p = beside(file, b.suffix);
+        const auto t = std::filesystem::status(p, ec).type();
+        if (t != std::filesystem::file_type::not_found && t != std::filesystem::file_type::regular)
+            refuse(p.string() + " is " + kindOf(t) + ", not a file: the server keeps " + b.holds +
+                   " there. Remove it, then open the server again.");
+    }
+    if (!readable(file))
+        refuse(file.string() + " cannot be read: this user may not read it (permission denied).");
+}
+
 }  // namespace
 
 std::optional<std::string_view> networkFileSystem(unsigned long magic) {
@@ -96,42 +206,63 @@ std::optional<std::string_view> networkFileSystem(unsigned long magic) {
     return std::nullopt;
 }
 
-OpenedServer openServer(const std::filesystem::path& folder) {
-    if (!std::filesystem::is_directory(folder))
-        refuse("Cannot open the embedded server: the folder " + folder.string() + " does not exist.");
+OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
+    std::error_code ec;
+    const auto folderType = std::filesystem::status(folder, ec).type();
+    if (folderType == std::filesystem::file_type::not_found)
+        throw NoServer("Cannot open the embedded server: the folder " + folder.string() +
+                       " does not exist; create the server with: bovanel-db init \"" + folder.string() +
+                       "\".");
+    if (ec)
+        refuse("Cannot open the embedded server: the folder " + folder.string() + " cannot be reached (" +
+               ec.message() + ").");
+    if (folderType != std::filesystem::file_type::directory)
+        refuse(folder.string() + " is " + kindOf(folderType) +
+               ", not a folder: it holds no embedded server.");
     requireLocal(folder);
     const auto file = serverFile(folder);
-    if (!std::filesystem::exists(file)) {
+    if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) {
         for (DatabaseId id : kAllDatabases)
-            if (std::filesystem::exists(formerFileOf(folder, id)))
+            if (present(formerFileOf(folder, id)))
                 refuse("The folder " + folder.string() +
                        " holds an embedded server in the former layout of one file per database, which "
                        "this version no longer opens; " +
                        again(folder) + ".");
-        refuse("The folder " + folder.string() + " holds no embedded server (no " + file.filename().string() +
-               "); create one with: bovanel-db init \"" + folder.string() + "\".");
+        throw NoServer("The folder " + folder.string() + " holds no embedded server (no " +
+                       file.filename().string() + "); create one with: bovanel-db init \"" + folder.string() +
+                       "\".");
     }
+    requireFiles(folder, file);
     if (sizeOr0(file) == 0)
-        refuse(file.string() + " is empty: it holds no embedded server; " + again(folder) + ".");
+        throw NoServer(file.string() + " is empty: it holds no embedded server; " + again(folder) + ".");
     OpenedServer opened;
-    opened.readOnly = !writable(folder) || !writable(file);
-    opened.connection = opened.readOnly ? openForReading(file)
-                                        : Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE);
+    opened.readOnlyBecause = readOnlyBecause(folder, file);
+    const auto started = Clock::now();
     int application = 0, layout = 0;
     try {
+        opened.connection = opened.readOnlyBecause.empty()
+                                ? Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE)
+                                : openForReading(file);
+        setWait(opened.connection, wait);
         application = pragmaValue(opened.connection, "application_id");
         layout = pragmaValue(opened.connection, "user_version");
     } catch (const db::Error& e) {
-        refuse(file.string() + " cannot be read (" + e.what() + "); " + again(folder) + ".");
+        refuse(failureOf(folder, e, Clock::now() - started));
     }
     if (application != kApplicationId)
         refuse(file.string() + " is not an embedded Bovanel server but another program's database; " +
                again(folder) + ".");
     if (layout == 0)
-        refuse(file.string() + " is unfinished: its creation was interrupted; " + again(folder) + ".");
+        throw NoServer(file.string() + " is unfinished: its creation was interrupted; " + again(folder) +
+                       ".");
     if (layout != kLayoutVersion)
         refuse(file.string() + " was made by another version of Bovanel (layout " + std::to_string(layout) +
                ", this version reads " + std::to_string(kLayoutVersion) + "); " + again(folder) + ".");
+    try {
+        opened.connection.exec("SELECT count(*) FROM sqlite_schema");
+    } catch (const db::Error& e) {
+        refuse(failureOf(folder, e, Clock::now() - started));
+    }
     return opened;
 }
 
@@ -152,6 +283,57 @@ Connection createServerFile(const std::filesystem::path& path, bool withIndexes)
 
 void finishServerFile(Connection& connection) {
     connection.exec("PRAGMA user_version=" + std::to_string(kLayoutVersion));
+}
+
+ServerReplacement::ServerReplacement(const std::filesystem::path& folder, const std::filesystem::path& aside,
+                                     std::chrono::milliseconds wait)
+    : folder_(folder) {
+    const auto file = serverFile(folder);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || sizeOr0(file) == 0) return;
+    // An exclusive lock keeps every other process out until the file is replaced, and lets
+    // this connection keep the log's index in its own memory. Taking it waits for no busy
+    // handler: the wait is ours.
+    const auto deadline = Clock::now() + wait;
+    try {
+        former_ = Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE);
+        former_.exec("PRAGMA locking_mode=EXCLUSIVE");
+        for (;;) {
+            try {
+                former_.exec("SELECT count(*) FROM sqlite_schema");
+                break;
+            } catch (const db::Error& e) {
+                if ((e.nativeCode() & 0xFF) != SQLITE_BUSY || Clock::now() >= deadline) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        db::sqlite::Statement checkpoint = former_.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (checkpoint.step() && checkpoint.integer(0) != 0)
+            throw db::Error("the log could not be written into the file", {}, SQLITE_BUSY);
+        // The file is now the whole server, and nobody else has it open: what is beside it is
+        // left over, and would be taken for the new file's own.
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(beside(file, suffix));
+    } catch (const db::Error& e) {
+        const int code = static_cast<int>(e.nativeCode()) & 0xFF;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            refuse(file.string() +
+                   " is in use by another process (Bovanel, or a tool working on the server): "
+                   "close it there and try again. The server was left as it was.");
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+            refuse("Cannot replace the server in " + folder.string() + ": " + failureOf(folder, e, {}) +
+                   " The server was left as it was.");
+        // A damaged or foreign file: a log beside it would be read as the new file's own.
+        former_ = {};
+        if (present(beside(file, "-wal")))
+            std::filesystem::rename(beside(file, "-wal"), aside / "former.db-wal");
+    }
+}
+
+void ServerReplacement::replaceWith(const std::filesystem::path& built) {
+    std::filesystem::rename(built, serverFile(folder_));
+    // Its file has moved away, so this connection closes without writing its log back or
+    // removing the one beside the new file.
+    former_ = {};
 }
 
 }  // namespace server

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/Error.h"
 #include "db/sqlite/Sqlite.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace server {
@@ -13,15 +16,28 @@ namespace server {
 inline constexpr int kApplicationId = 0x42564E4C;  // "BVNL"
 inline constexpr int kLayoutVersion = 2;
 
-struct OpenedServer {
-    db::sqlite::Connection connection;
-    bool readOnly = false;  // the user may not write the folder: reads only
+// The refusal of a folder that holds no server, or only an unfinished one: the only cases where
+// creating it there again loses nothing.
+class NoServer : public db::Error {
+public:
+    using db::Error::Error;
 };
 
-// Opens the server kept in FOLDER. Refuses, with a message naming the folder or the file and
-// saying what to do: a missing folder or file, the former layout, an empty, foreign, unfinished
-// or damaged file, and a folder on a network file system (WAL needs every process on one host).
-OpenedServer openServer(const std::filesystem::path& folder);
+struct OpenedServer {
+    db::sqlite::Connection connection;
+    // Why the server is open for reading only ("this user may not write its folder"); empty
+    // when it may be written.
+    std::string readOnlyBecause;
+};
+
+// Opens the server kept in FOLDER, waiting out a lock held by another process for `wait` (a
+// negative wait has no limit), as a statement does. Refuses, with a message naming the folder or
+// the file and the cause: NoServer for a missing folder or file, an empty file or an unfinished
+// server, with how to create it; a foreign file, another layout or version likewise, with how to
+// create it again; and, with no such advice, a busy file (with the time waited), one the user may
+// not read, an I/O error, a full disk, a damaged file, a file that is no regular file, and a
+// folder on a network file system (WAL needs every process on one host).
+OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait);
 
 // Refuses a folder on a network file system, saying why.
 void requireLocal(const std::filesystem::path& folder);
@@ -31,6 +47,23 @@ void requireLocal(const std::filesystem::path& folder);
 db::sqlite::Connection createServerFile(const std::filesystem::path& path, bool withIndexes);
 // Marks the file complete: from now on it opens as a server.
 void finishServerFile(db::sqlite::Connection& connection);
+
+// The server in FOLDER held for replacing: no other process may use it meanwhile (refused when
+// one keeps it open past `wait`), and its log is written into the file, so that the file alone is
+// the whole former server until the new one takes its place in one step. Whatever stops the
+// replacement leaves the former server or the new one, each whole. A log that cannot be written
+// into a damaged or foreign file is moved into ASIDE.
+class ServerReplacement {
+public:
+    ServerReplacement(const std::filesystem::path& folder, const std::filesystem::path& aside,
+                      std::chrono::milliseconds wait);
+    // Moves the finished file BUILT into place.
+    void replaceWith(const std::filesystem::path& built);
+
+private:
+    std::filesystem::path folder_;
+    db::sqlite::Connection former_;  // holds the former file's lock until it is replaced
+};
 
 // The name of a network file system from its statfs magic number, or nothing for a local one.
 std::optional<std::string_view> networkFileSystem(unsigned long magic);

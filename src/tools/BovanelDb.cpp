@@ -1,12 +1,14 @@
-// bovanel-db: creates the embedded server with demo data, runs single statements on it through
-// the same server code the application uses, and prints the status reports of the AP status
-// window into PDF, text or CSV files.
+// bovanel-db: creates the embedded server with demo data, says whether a folder holds one, runs
+// single statements on it through the same server code the application uses, and prints the
+// status reports of the AP status window into PDF, text or CSV files.
 #include "db/Error.h"
 #include "report/ReportDocument.h"
 #include "report/ReportText.h"
+#include "server/ClientText.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/Names.h"
+#include "server/ServerFile.h"
 #include "ui/Formats.h"
 
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -28,15 +31,40 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bovanel-db init FOLDER [--rows N] [--force]\n"
+    "       bovanel-db status FOLDER\n"
     "       bovanel-db query FOLDER DATABASE \"STATEMENT\"\n"
     "       bovanel-db report FOLDER INDEX [BATCH] OUT.pdf\n"
-    "DATABASE is HALVERN, ARVELINE or VESK_UTIL. INDEX is the item of the status window's\n"
-    "\"Status Reports\" menu, 0 to 7; 5 and 6 print the details of batch BATCH. An OUT ending\n"
-    "in .txt gets the report as plain text, one ending in .csv its detail rows as CSV.\n";
+    "       bovanel-db --help | --version\n"
+    "status exits 0 when the server in FOLDER opens, 3 when FOLDER holds no server or an\n"
+    "unfinished one (init --force then loses nothing), 1 for anything else.\n"
+    "DATABASE is HALVERN, ARVELINE or VESK_UTIL; STATEMENT is one statement or procedure call.\n"
+    "INDEX is the item of the status window's \"Status Reports\" menu, 0 to 7; 5 and 6 print the\n"
+    "details of batch BATCH. OUT is a regular file outside FOLDER; one ending in .txt gets the\n"
+    "report as plain text, one ending in .csv its detail rows as CSV.\n";
+
+// How long a command waits for other processes' locks and writers before it gives up.
+constexpr std::chrono::seconds kWait{30};
 
 int usage() {
     std::cerr << kUsage;
     return 2;
+}
+
+// Exits 3 for the two states in which creating the server loses nothing.
+int status(const std::vector<std::string_view>& args) {
+    if (args.size() != 1) return usage();
+    const std::filesystem::path folder{std::string(args[0])};
+    try {
+        const server::OpenedServer opened = server::openServer(folder, kWait);
+        std::cout << server::serverFile(folder).string() << ": an embedded Bovanel server, open for "
+                  << (opened.readOnlyBecause.empty() ? "reading and writing"
+                                                     : "reading only, as " + opened.readOnlyBecause)
+                  << "\n";
+        return 0;
+    } catch (const server::NoServer& e) {
+        std::cout << e.what() << "\n";
+        return 3;
+    }
 }
 
 // On a terminal, one line that says how far the build has come.
@@ -90,11 +118,15 @@ int query(const std::vector<std::string_view>& args) {
     if (args.size() != 3) return usage();
     const auto id = server::databaseNamed(args[1]);
     if (!id) {
-        std::cerr << "bovanel-db: unknown database " << args[1] << "; use HALVERN, ARVELINE or VESK_UTIL\n";
+        std::cerr << "bovanel-db: unknown database " << server::echo(args[1])
+                  << "; use HALVERN, ARVELINE or VESK_UTIL\n";
         return 2;
     }
-    server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
-    const auto result = driver.open(*id)->run(args[2]);
+    server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0])), kWait};
+    const auto session = driver.open(*id);
+    session->refuseTransactionControl();
+    session->setQueryTimeout(static_cast<int>(kWait.count()));
+    const auto result = session->run(args[2]);
     if (!result.hasRows) {
         if (result.changed < 0)
             std::cout << "done\n";
@@ -113,6 +145,25 @@ int query(const std::vector<std::string_view>& args) {
         printRow(cells);
     }
     return 0;
+}
+
+// A report goes to a regular file only, never into the server's folder nor over one of its files
+// (a link to one included): a device, a FIFO or the server itself would be replaced.
+void requireReportFile(const std::filesystem::path& out, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(out, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
+        throw std::runtime_error(out.string() +
+                                 " is not a regular file: a report is written only to a regular file.");
+    const std::filesystem::path parent = out.has_parent_path() ? out.parent_path() : ".";
+    if (std::filesystem::equivalent(parent, folder, ec))
+        throw std::runtime_error(out.string() + " lies in the server's folder " + folder.string() +
+                                 ": write the report elsewhere.");
+    const auto file = server::serverFile(folder).string();
+    for (const std::string& p : {file, file + "-wal", file + "-shm", file + "-queue"})
+        if (std::filesystem::equivalent(out, p, ec))
+            throw std::runtime_error(out.string() + " is " + p +
+                                     ", a file of the server: write the report elsewhere.");
 }
 
 // The report files and parameters of the status window's menu items, as it prints them.
@@ -139,9 +190,12 @@ int printReport(const std::vector<std::string_view>& args) {
     report::ParameterValues parameters;
     if (index <= 4) parameters[0] = QString::number(index);
     if (index == 5 || index == 6) parameters = {{0, QString::number(index - 5)}, {1, batch}};
-    server::EmbeddedDriver driver{std::filesystem::path(std::string(args[0]))};
-    const auto utility = db::Database::open(driver, "ODBC;Database=VESK_UTIL");
+    const std::filesystem::path folder{std::string(args[0])};
     const QString out = QString::fromUtf8(args.back().data(), static_cast<qsizetype>(args.back().size()));
+    requireReportFile(std::filesystem::path(std::string(args.back())), folder);
+    server::EmbeddedDriver driver{folder};
+    const auto utility =
+        db::Database::open(driver, "ODBC;Database=VESK_UTIL;LoginTimeout=" + std::to_string(kWait.count()));
     const auto document = report::openReport(
         QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(reportFile), parameters,
         *utility, QDateTime::currentDateTime());
@@ -177,8 +231,17 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string_view command = argv[1];
     const std::vector<std::string_view> args(argv + 2, argv + argc);
+    if (args.empty() && command == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args.empty() && command == "--version") {
+        std::cout << "bovanel-db " << BOVANEL_VERSION << "\n";
+        return 0;
+    }
     try {
         if (command == "init") return init(args);
+        if (command == "status") return status(args);
         if (command == "query") return query(args);
         if (command == "report") {
             const QCoreApplication application(argc, argv);

@@ -6,6 +6,7 @@
 #include "ui/DataControl.h"
 #include "ui/Dialogs.h"
 #include "ui/GridCopy.h"
+#include "ui/GridFind.h"
 #include "ui/GridModel.h"
 #include "ui/GridPages.h"
 #include "ui/PageOutput.h"
@@ -33,13 +34,20 @@ DataGrid::DataGrid(QWidget* parent)
       model_(new GridModel(this)),
       copyAction_(gridAction("&Copy", QKeySequence::Copy, &DataGrid::copy)),
       selectAllAction_(gridAction("Select &All", QKeySequence::SelectAll, &DataGrid::selectAll)),
-      exportAction_(gridAction("&Export to CSV...", {}, &DataGrid::exportCsv)) {
+      exportAction_(gridAction("&Export to CSV...", {}, &DataGrid::exportCsv)),
+      findAction_(gridAction("&Find...", QKeySequence::Find, &DataGrid::find)),
+      totals_(new QLabel(this)) {
+    gridAction("Find Next", QKeySequence::FindNext, &DataGrid::findNext);
+    gridAction("Find Previous", QKeySequence::FindPrevious, &DataGrid::findPrevious);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(caption_);
     layout->addWidget(view_, 1);
+    layout->addWidget(totals_);
     caption_->hide();
+    totals_->setObjectName("SelectionTotals");
+    totals_->hide();
     caption_->setBuddy(view_);
     view_->setModel(model_);
     setFocusProxy(view_);
@@ -50,6 +58,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_, &GridView::selectionEdited, this, &DataGrid::selectionChanged);
     connect(view_, &GridView::menuRequested, this, &DataGrid::showMenu);
     connect(view_, &GridView::wholeListNeeded, this, &DataGrid::wholeList);
+    connect(view_, &GridView::selectionAltered, this, &DataGrid::totalsLater);
 }
 
 DataGrid::~DataGrid() {
@@ -75,12 +84,14 @@ void DataGrid::setColumns(std::vector<GridColumn> columns) {
         view_->horizontalHeader()->resizeSection(i, model_->column(i).width);
     // A new layout resets the view, which forgets its current cell.
     followCurrentAfterReset(hadCurrent);
+    placeTotals();
 }
 
 void DataGrid::setColumn(int index, GridColumn column) {
     const int width = column.width;
     model_->setColumn(index, std::move(column));
     view_->horizontalHeader()->resizeSection(index, width);
+    placeTotals();
 }
 
 int DataGrid::columnCount() const {
@@ -174,6 +185,7 @@ void DataGrid::showMenu(const QPoint& globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(copyAction_);
     menu->addAction(selectAllAction_);
+    menu->addAction(findAction_);
     menu->addSeparator();
     menu->addAction(exportAction_);
     menu->popup(globalPos);
@@ -215,6 +227,44 @@ bool DataGrid::exportCsv(const QString& path) {
     std::vector<CsvColumn> columns;
     for (const int c : shownColumns()) columns.push_back({model_->column(c).caption, model_->fieldOf(c)});
     return ui::exportCsv(path, *records, columns, window());
+}
+
+GridFind* DataGrid::finder() {
+    if (!find_) {
+        find_ = new GridFind(view_, model_, this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(totals_), find_);
+    }
+    return find_;
+}
+
+void DataGrid::find() {
+    finder()->open();
+}
+
+void DataGrid::findNext() {
+    finder()->findNext();
+}
+
+void DataGrid::findPrevious() {
+    finder()->findPrevious();
+}
+
+void DataGrid::placeTotals() {
+    bool amounts = false;
+    for (int c = 0; c < columnCount() && !amounts; ++c) amounts = isAmount(model_->patternOf(c));
+    totals_->setVisible(amounts);
+    totalsLater();
+}
+
+void DataGrid::totalsLater() {
+    if (totalsPending_ || totals_->isHidden()) return;
+    totalsPending_ = true;
+    QMetaObject::invokeMethod(this, &DataGrid::showTotals, Qt::QueuedConnection);
+}
+
+void DataGrid::showTotals() {
+    totalsPending_ = false;
+    if (!totals_->isHidden()) totals_->setText(selectionSummary());
 }
 
 void DataGrid::print() {

@@ -18,6 +18,7 @@ class QLabel;
 
 namespace ui {
 
+class GridFind;
 class GridModel;
 class GridPages;
 
@@ -84,8 +85,13 @@ public:
     // The same without the question; false when the file was not written.
     bool exportCsv(const QString& path);
     // The grid's tooltip and its accessible description: the rows selected and the exact total
-    // of each amount column.
+    // of each amount column. A grid with an amount column also shows it in a status line under
+    // its rows, brought up to date once the event loop turns, however many changes came before.
     QString selectionSummary() const { return view_->selectionSummary(); }
+    // Ctrl+F: the bar that finds a row by its text (GridFind); F3 and Shift+F3 find again.
+    void find();
+    void findNext();
+    void findPrevious();
 
     // Shows the print preview of the grid as shown, from which the user prints.
     void print();
@@ -111,6 +117,11 @@ private:
     void onCurrentChanged(const QModelIndex& current);
     void checkBookmark(Bookmark bookmark) const;
     void updateAccessibleName();
+    GridFind* finder();
+    // Shows the status line if an amount column has it; its text comes later (showTotals).
+    void placeTotals();
+    void totalsLater();
+    void showTotals();
     QAction* gridAction(const QString& text, const QKeySequence& keys, void (DataGrid::*act)());
     void showMenu(const QPoint& globalPos);
     // The columns as the header shows them, in its order.
@@ -125,6 +136,10 @@ private:
     QAction* copyAction_;
     QAction* selectAllAction_;
     QAction* exportAction_;
+    QAction* findAction_;
+    GridFind* find_ = nullptr;  // made when first wanted
+    QLabel* totals_;
+    bool totalsPending_ = false;
 };
 
 }  // namespace ui

@@ -7,9 +7,15 @@
 
 namespace ui {
 
-// Follows which window of the application is active, and which form it belongs to, so that an
-// arriving form knows where the user comes from. Popups never become the active window, and
+// Follows which window of the application the user is at, and which form it belongs to, so that
+// an arriving form knows where the user comes from. Popups never become the active window, and
 // leaving for another program activates nothing, so neither moves the last form.
+//
+// On a real display the toolkit learns of activation after the window system, and a window that
+// closes before its activation is delivered never becomes the active window: the window below
+// it stays active throughout and gets no activation of its own. So a modal window takes the
+// user with it when it is shown, and when the window the user is at hides, the user is back at
+// the active window, whether or not the window system still has an activation to deliver.
 class ActivationTracker : public QObject {
 public:
     // One for the life of the application object, created on first use.
@@ -33,23 +39,40 @@ public:
         return nullptr;
     }
 
-    void arrived(QWidget* form) { last_ = form; }
+    void arrived(QWidget* form) { at_ = last_ = form; }
     QWidget* lastForm() const { return last_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate && watched == QApplication::activeWindow()) {
-            auto* window = static_cast<QWidget*>(watched);
-            QWidget* form = formOf(window);
-            // A form closed is a null pointer here, and counts as another window.
-            if (form == window && last_ != form) helperOf(form)->arrive();
-            last_ = form;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowActivate && type != QEvent::Show && type != QEvent::Hide) return false;
+        if (!watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow()) return false;
+        if (type == QEvent::WindowActivate) {
+            // A window that closed before its activation came is not where the user is.
+            if (window == QApplication::activeWindow() && window->isVisible()) enter(window);
+        } else if (type == QEvent::Show) {
+            if (window->isModal()) enter(window);
+        } else if (window == at_) {
+            QWidget* below = QApplication::activeWindow();
+            if (below && below != window && below->isVisible()) enter(below);
         }
         return false;
     }
 
 private:
     using QObject::QObject;
+
+    void enter(QWidget* window) {
+        at_ = window;
+        QWidget* form = formOf(window);
+        // A form closed is a null pointer here, and counts as another window.
+        if (form == window && last_ != form) helperOf(form)->arrive();
+        last_ = form;
+    }
+
+    QPointer<QWidget> at_;
     QPointer<QWidget> last_;
 };
 

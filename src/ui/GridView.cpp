@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -95,8 +97,16 @@ QString GridView::selectionSummary() const {
     return grid ? ui::selectionSummary(*grid, selection_) : QString();
 }
 
+void GridView::setMarkedRow(int row) {
+    if (row == marked_) return;
+    if (marked_ >= 0) updateRow(marked_);
+    marked_ = row;
+    if (row >= 0) updateRow(row);
+}
+
 void GridView::reset() {
     anchor_ = -1;
+    marked_ = -1;
     QTableView::reset();
 }
 
@@ -155,6 +165,17 @@ void GridView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+void GridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (marked_ < 0) return;
+    const QRect row(0, rowViewportPosition(marked_), viewport()->width(), rowHeight(marked_));
+    if (!event->rect().intersects(row)) return;
+    QPainter painter(viewport());
+    const bool selected = selection_.contains(static_cast<Bookmark>(marked_));
+    painter.setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight), 2));
+    painter.drawRect(row.adjusted(1, 1, -1, -1));
+}
+
 bool GridView::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);
@@ -202,6 +223,7 @@ void GridView::pick(int row, bool wasSelected, Qt::KeyboardModifiers modifiers) 
         selection_.clear();
         selection_.add(b);
         updateRow(row);
+        emit selectionAltered();
         emit selectionEdited();
         return;
     }
@@ -243,6 +265,7 @@ void GridView::edited(bool changed) {
 
 void GridView::selectionShown() {
     viewport()->update();
+    emit selectionAltered();
     if (!QAccessible::isActive()) return;
     QAccessibleEvent within(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&within);

@@ -39,6 +39,10 @@ public:
     void selectAll() override;
     // How many rows are selected and the total of each amount column, in words.
     QString selectionSummary() const;
+    // The row a find in the list found, framed; negative for none. It is neither current nor
+    // selected.
+    void setMarkedRow(int row);
+    int markedRow() const { return marked_; }
 
     // Typing does not search: a search would read every row.
     void keyboardSearch(const QString&) override {}
@@ -53,6 +57,8 @@ signals:
     void wholeListNeeded();
     // The user asked for the context menu, by the mouse or the keyboard; where it opens.
     void menuRequested(const QPoint& globalPos);
+    // The selection changed, by the user's gestures or the program's own changes.
+    void selectionAltered();
 
 protected:
     // Rows as high as a line of the grid's font, as a list of figures reads best.
@@ -60,6 +66,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // The tooltip is the selection's summary.
     bool viewportEvent(QEvent* event) override;
     // Taking the focus moves no row current: only the user's moves do.
@@ -85,6 +92,7 @@ private:
     SelectionList selection_;
     RowSelection kind_ = RowSelection::Several;
     int anchor_ = -1;  // the row last clicked, where shift ranges start
+    int marked_ = -1;
     bool takingFocus_ = false;
     bool inGesture_ = false;  // a click or key of the user's is being handled
 };

@@ -147,16 +147,27 @@ void WindowMemory::save() const {
 }
 
 bool WindowMemory::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent()) {
-        if (event->type() == QEvent::Show && !shown_) {
+    if (watched != parent()) return false;
+    switch (event->type()) {
+        case QEvent::Show:
+            if (shown_) break;
             firstShown();
-            // The window manager's frame is known once the window shows.
+            awaitingFrame_ = true;
             QTimer::singleShot(0, this, [this] {
                 if (window().isVisible()) keepOnScreen(window());
             });
-        } else if (event->type() == QEvent::Hide) {
-            save();
-        }
+            break;
+        // A window manager frames the window some time after it shows; the frame must fit too.
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (awaitingFrame_ && window().frameGeometry() != window().geometry()) {
+                awaitingFrame_ = false;
+                keepOnScreen(window());
+            }
+            break;
+        case QEvent::Hide: save(); break;
+        default: break;
     }
     return false;
 }

@@ -63,6 +63,7 @@ private:
     std::vector<QPointer<DataGrid>> grids_;
     std::vector<QHash<QString, int>> defaultWidths_;
     bool shown_ = false;
+    bool awaitingFrame_ = false;
 };
 
 }  // namespace ui

@@ -54,10 +54,11 @@ class BatchProcedures : public ::testing::Test {
 protected:
     void SetUp() override {
         server::createDatabases(folder.path());
-        server::EmbeddedSession(folder.path(), server::DatabaseId::Utility)
-            .execute(
-                "CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, "
-                "Refuse INTEGER); CREATE TABLE CallLog (What TEXT)");
+        server::EmbeddedSession utility(folder.path(), server::DatabaseId::Utility);
+        utility.execute(
+            "CREATE TABLE StatusCase (Kind TEXT, ExistingBatches INTEGER, MarkedDetails INTEGER, "
+            "Refuse INTEGER)");
+        utility.execute("CREATE TABLE CallLog (What TEXT)");
         common::Globals& g = common::globals();
         g.UtilityDb = db::Database::open(databaseRecorder, "ODBC;DSN=BOVANEL_03;Database=VESK_UTIL");
         g.UtilityConnection = std::make_unique<db::Connection>(connectionRecorder);
@@ -132,7 +133,8 @@ TEST_F(BatchProcedures, DecideAskCreateAndReportAsTheStatusViewSays) {
     const auto literal = [](std::optional<int> n) { return n ? std::to_string(*n) : std::string("NULL"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind.name) + ": " + c.what);
-        common::UtilityDb().execute("DELETE FROM StatusCase; DELETE FROM CallLog");
+        common::UtilityDb().execute("DELETE FROM StatusCase");
+        common::UtilityDb().execute("DELETE FROM CallLog");
         if (c.row)
             common::UtilityDb().execute("INSERT INTO StatusCase VALUES ('" + std::string(c.kind.name) +
                                         "', " + literal(c.existing) + ", " + literal(c.marked) + ", " +

@@ -68,8 +68,10 @@ TEST_P(WindowsFit, OpensWhollyOnItsScreenWithEveryControlWhole) {
 TEST_P(WindowsFit, MaximisedItsListsTakeTheRoomGained) {
     QWidget& w = showFirstTimeOn(largestScreen(), GetParam());
     const int before = tallestGrid(w);
+    const QSize normal = w.size();
     w.showMaximized();
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isMaximized(); }));
+    // A window manager resizes the window some time after it takes the state.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isMaximized() && w.size() != normal; }));
     QApplication::processEvents();
     EXPECT_EQ(cutControls(w), std::vector<std::string>{});
     if (before > 0) {

@@ -76,11 +76,15 @@ TEST_P(WindowsRemember, APlaceOffEveryScreenComesBackWhollyOnOne) {
     w.move(-5000, 9000);
     QApplication::processEvents();
     QWidget& again = reopen(w);
-    QApplication::processEvents();
-    bool onOne = false;
-    for (QScreen* s : QGuiApplication::screens())
-        onOne = onOne || s->availableGeometry().contains(again.frameGeometry());
-    EXPECT_TRUE(onOne);
+    const auto onOne = [&again] {
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->availableGeometry().contains(again.frameGeometry())) return true;
+        return false;
+    };
+    // A window manager frames the window, and places it, once it shows.
+    EXPECT_TRUE(QTest::qWaitFor(onOne, 2000))
+        << again.frameGeometry().x() << "," << again.frameGeometry().y() << " "
+        << again.frameGeometry().width() << "x" << again.frameGeometry().height();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowsRemember, ::testing::ValuesIn(Desktop::kinds()),

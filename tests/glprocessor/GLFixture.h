@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ServerRows.h"
 #include "support/TempFolder.h"
+#include "support/WindowSystem.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DropDown.h"
@@ -106,7 +107,7 @@ protected:
             QObject::connect(d, &ui::DataControl::recordSetChanged, [this] { ++handovers; });
         window->Load();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(windowsystem::ready(*window));
         QApplication::processEvents();
     }
 

@@ -8,6 +8,7 @@
 #include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "support/UtilityRecorders.h"
+#include "support/WindowSystem.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 
@@ -93,7 +94,7 @@ protected:
                                          QAbstractItemModelTester::FailureReportingMode::Fatal, window.get());
         ASSERT_TRUE(window->Load());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(windowsystem::ready(*window));
         QApplication::processEvents();
     }
 

@@ -2,6 +2,9 @@
 
 #include "server/Procedures.h"
 #include "support/UtilitySchemaDriver.h"
+#include "ui/ServerObjects.h"
+
+#include <QFileInfo>
 
 #include <functional>
 
@@ -174,6 +177,40 @@ TEST_F(GroupStamping, TheRollbackSaysWhatItUndoesAndSendsExactlyItsStatement) {
     EXPECT_EQ(stampOf("000101", 2), "''");
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(window->TBox[1]->text(), "");
+}
+
+// A server without the view that names the last stamping (one Bovanel adds) still rolls back,
+// after the plain confirmation, which says what is missing and where its script is.
+TEST_F(GroupStamping, WithoutTheLastStampViewTheRollbackAsksPlainlyAndNamesTheScript) {
+    stampOnServer("202405");
+    UtilitySchemaDriver lacking(folder.path());
+    lacking.removeView("VW_LastGroupStamp");
+    recordUtilityCalls(lacking);
+    sentOnDatabase();
+    const QString script = ui::serverObjectsScript();
+    EXPECT_TRUE(QFileInfo::exists(script)) << script.toStdString();
+    for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::Ok}) {
+        dialogs.boxes.clear();
+        dialogs.answers = {answer};
+        click(window->CmdBtn[4]);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].prompt,
+                  "Rollback and Recall Last Stamp? Are you Sure\rThe server has no VW_LastGroupStamp, which "
+                  "Bovanel adds to the server's own objects: an administrator creates it with the script " +
+                      script + ".");
+        EXPECT_EQ(dialogs.boxes[0].title, "System Confirmation Needed");
+    }
+    EXPECT_EQ(sentOnDatabase(),
+              (std::vector<std::string>{"SELECT * FROM VW_LastGroupStamp", "SELECT * FROM VW_LastGroupStamp",
+                                        "SPBV_GroupStamp 2", kUnstamped, kUnstampedCount}));
+    EXPECT_EQ(stampOf("000101", 1), "NULL");
+    EXPECT_EQ(rows(), 5);
+    // Stamping needs no such object.
+    dialogs.boxes.clear();
+    dialogs.answers = {ui::Answer::Ok};
+    clickStamp("202406");
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(stampOf("000101", 1), "'202406'");
 }
 
 TEST_F(GroupStamping, ARollbackConfirmedWhileAnotherClerkStampedSendsNothing) {

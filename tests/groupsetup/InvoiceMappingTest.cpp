@@ -18,7 +18,7 @@
 namespace {
 
 // An amount as the "Currency" format shows it.
-std::string money(const char* amount) {
+std::string moneyText(const char* amount) {
     return ui::formatValue(db::Decimal::parse(amount), ui::Pattern::Currency).toStdString();
 }
 
@@ -26,9 +26,9 @@ std::string money(const char* amount) {
 
 TEST_F(SetupWindow, MovingToARecordOffersTheInvoicesOfItsProjectAndVendor) {
     moveToRecord(2);
-    EXPECT_EQ(invoiceChoices(), (std::vector<std::string>{"INV-1|GP24-001|Atlas Glass|202401|" + money("30.00"),
-                                                          "INV-3|GP24-001|Atlas Glass|202402|" + money("5.00"),
-                                                          "JO'N-2|GP24-001|Atlas Glass|202401|" + money("12.50")}));
+    EXPECT_EQ(invoiceChoices(), (std::vector<std::string>{"INV-1|GP24-001|Atlas Glass|202401|" + moneyText("30.00"),
+                                                          "INV-3|GP24-001|Atlas Glass|202402|" + moneyText("5.00"),
+                                                          "JO'N-2|GP24-001|Atlas Glass|202401|" + moneyText("12.50")}));
     // The window and the server agree on this process's choices.
     EXPECT_EQ(shown(*window->InvoiceCombo->listView(), 1), serverRows("SELECT InvoiceToMap FROM InvoiceChoice"));
     choose(*window->InvoiceCombo, "INV-3");
@@ -39,13 +39,13 @@ TEST_F(SetupWindow, MovingToARecordOffersTheInvoicesOfItsProjectAndVendor) {
     EXPECT_EQ(window->InvoiceCombo->text(), "");
     EXPECT_TRUE(invoiceChoices().empty());
     moveToRecord(4);
-    EXPECT_EQ(invoiceChoices(), std::vector<std::string>{"INV-5|GP24-002|O'Brien Paving|202402|" + money("7.00")});
+    EXPECT_EQ(invoiceChoices(), std::vector<std::string>{"INV-5|GP24-002|O'Brien Paving|202402|" + moneyText("7.00")});
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 namespace {
 
-struct MapCase {
+struct InvoiceMapCase {
     const char* name;
     int record;
     const char* typed;               // into the invoice drop-down; the text its row leads to is taken
@@ -57,12 +57,12 @@ struct MapCase {
     bool sendable;                   // "Send To Grp Stamp" afterwards
 };
 
-void PrintTo(const MapCase& c, std::ostream* os) {
+void PrintTo(const InvoiceMapCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 // clang-format off
-const MapCase kMappings[] = {
+const InvoiceMapCase kInvoiceMappings[] = {
     {"AChoiceWithAQuote", 2, "JO", {ui::Answer::Ok},
      {"Record ID 2: Map Invoice (JO'N 2) To (JO'N-2)! Are You Sure?"},
      {"SPBV_SetInvoiceMapping 2,'JO''N-2'", kApList, kApCount, kChoices}, "JO'N-2", "JO'N-2", true},
@@ -79,14 +79,14 @@ const MapCase kMappings[] = {
 };
 // clang-format on
 
-class InvoiceMapping : public SetupWindow, public ::testing::WithParamInterface<MapCase> {};
+class InvoiceMapping : public SetupWindow, public ::testing::WithParamInterface<InvoiceMapCase> {};
 
 }  // namespace
 
 // The mapping goes to the record the choices were prepared for; the list is read again and the
 // record stays current, showing its new invoice and state.
 TEST_P(InvoiceMapping, MapsTheChosenInvoiceOfTheCurrentRecord) {
-    const MapCase& c = GetParam();
+    const InvoiceMapCase& c = GetParam();
     moveToRecord(c.record);
     choose(*window->InvoiceCombo, c.typed);
     sentOnDatabase();
@@ -114,8 +114,8 @@ TEST_P(InvoiceMapping, MapsTheChosenInvoiceOfTheCurrentRecord) {
     EXPECT_TRUE(window->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(SolomonInvoice, InvoiceMapping, ::testing::ValuesIn(kMappings),
-                         [](const ::testing::TestParamInfo<MapCase>& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(SolomonInvoice, InvoiceMapping, ::testing::ValuesIn(kInvoiceMappings),
+                         [](const ::testing::TestParamInfo<InvoiceMapCase>& c) { return c.param.name; });
 
 TEST_F(SetupWindow, WithoutACurrentRecordNoInvoiceIsMapped) {
     moveToRecord(2);

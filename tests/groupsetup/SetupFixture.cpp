@@ -2,6 +2,7 @@
 
 #include "Gestures.h"
 #include "support/ServerRows.h"
+#include "support/WindowSystem.h"
 
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
@@ -111,7 +112,7 @@ void SetupWindow::open() {
                                      window.get());
     window->Load();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(windowsystem::ready(*window));
     QApplication::processEvents();
 }
 

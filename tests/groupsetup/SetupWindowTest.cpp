@@ -163,7 +163,8 @@ TEST_F(SetupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
     QTimer::singleShot(0, &main, [&] {
         auto* setup = qobject_cast<frmGrpSetup*>(QApplication::activeModalWidget());
         ASSERT_NE(setup, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(setup));
+        // A window manager under load may take its time to activate the window; its mnemonic needs it.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(setup, 30000));
         seen = QTest::qWaitFor([setup] { return setup->lblAPCount->text() == "5"; }) &&
                setup->lblVendCount->text() == "5";
         // Escape and the window system's close leave it open.
@@ -171,6 +172,11 @@ TEST_F(SetupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
         setup->close();
         EXPECT_TRUE(setup->isVisible());
         QTest::keyClick(setup, Qt::Key_O, Qt::AltModifier);
+        // Ends the modal loop even when the key failed, so that the failure is reported, not a hang.
+        if (!QTest::qWaitFor([setup] { return !setup->isVisible(); })) {
+            ADD_FAILURE() << "Alt+O left the window open";
+            setup->CmdBtn[0]->click();
+        }
     });
     QTest::mouseClick(main.cmdButton[5], Qt::LeftButton);
     EXPECT_TRUE(seen);

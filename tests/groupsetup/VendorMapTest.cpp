@@ -126,7 +126,7 @@ TEST_F(SetupWindow, TheDirectionSetBeforeAnyHeaderClickIsDroppedByTheNextLoad) {
 
 namespace {
 
-struct MapCase {
+struct VendorMapCase {
     const char* name;
     int view;
     int vendorRow;          // the row of the vendor grid clicked first; -1 none
@@ -139,12 +139,12 @@ struct MapCase {
     const char* shown;      // afterwards; nullptr when the view no longer lists it
 };
 
-void PrintTo(const MapCase& c, std::ostream* os) {
+void PrintTo(const VendorMapCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 // clang-format off
-const MapCase kMappings[] = {
+const VendorMapCase kVendorMappings[] = {
     {"ANameWithAQuoteTyped", 1, 0, "O'B", 0, "SPBV_UpdateVendorMap 3,'20003','10005'", nullptr,
      "AP3", "10005|M", nullptr},
     {"TheSecondOfTwoEqualNamesFromTheList", 0, 2, nullptr, 3, "SPBV_UpdateVendorMap 3,'20003','10004'", nullptr,
@@ -161,14 +161,14 @@ const MapCase kMappings[] = {
 };
 // clang-format on
 
-class VendorMapping : public SetupWindow, public ::testing::WithParamInterface<MapCase> {};
+class VendorMapping : public SetupWindow, public ::testing::WithParamInterface<VendorMapCase> {};
 
 }  // namespace
 
 // The mapping takes the AP vendor of the selected row and the Solomon vendor of the drop-down's
 // row that its text names, and shows the view again with the vendor's new pairing current.
 TEST_P(VendorMapping, MapsTheChosenSolomonVendorOrRefusesWithoutSending) {
-    const MapCase& c = GetParam();
+    const VendorMapCase& c = GetParam();
     click(window->VendOpt[c.view]);
     click(window->VMapOpt);
     ASSERT_TRUE(window->VDropFrame->isVisible());
@@ -209,8 +209,8 @@ TEST_P(VendorMapping, MapsTheChosenSolomonVendorOrRefusesWithoutSending) {
     EXPECT_FALSE(dialogs.busy);
 }
 
-INSTANTIATE_TEST_SUITE_P(SolomonVendor, VendorMapping, ::testing::ValuesIn(kMappings),
-                         [](const ::testing::TestParamInfo<MapCase>& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(SolomonVendor, VendorMapping, ::testing::ValuesIn(kVendorMappings),
+                         [](const ::testing::TestParamInfo<VendorMapCase>& c) { return c.param.name; });
 
 TEST_F(SetupWindow, MapS4VendorShowsAndHidesTheDropDownAndKeepsItsChoice) {
     click(window->VMapOpt);

@@ -83,7 +83,8 @@ TEST_F(Package, HoldsTheProgramsTheReportsTheDesktopEntryAndTheIconWhereTheyAreL
                             "usr/share/doc/bovanel/copyright",
                             "usr/share/man/man1/bovanel.1.gz",
                             "usr/share/man/man1/bovanel-db.1.gz",
-                            "usr/share/icons/hicolor/scalable/apps/bovanel.svg"};
+                            "usr/share/icons/hicolor/scalable/apps/bovanel.svg",
+                            "usr/share/bovanel/bovanel-objects.sql"};
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
         expected << QString("usr/share/icons/hicolor/%1x%1/apps/bovanel.png").arg(size);
     // The report files are configuration files; the programs find them beside themselves.

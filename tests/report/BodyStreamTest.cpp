@@ -30,7 +30,7 @@ std::vector<std::string> cut(const std::vector<std::size_t>& groupRows, bool gro
     return pages;
 }
 
-struct Case {
+struct StreamCase {
     const char* what;
     std::vector<std::size_t> groups;  // rows of each group
     bool grouped;
@@ -42,7 +42,7 @@ struct Case {
 
 TEST(BodyStream, CutsPagesKeepingHeadersFootersAndTotalsWithTheirRows) {
     // clang-format off
-    const Case cases[] = {
+    const StreamCase cases[] = {
         {"rows without groups run on; the total follows", {5}, false, 3, 3, {"ddd", "ddT"}},
         {"no rows: \"no records\" and the total", {}, true, 5, 5, {"ET"}},
         {"no rows without groups", {}, false, 5, 5, {"ET"}},
@@ -54,7 +54,7 @@ TEST(BodyStream, CutsPagesKeepingHeadersFootersAndTotalsWithTheirRows) {
         {"a smaller first page", {4, 1}, true, 3, 8, {"Hdd", "CddFBHdF", "T"}},
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_EQ(cut(c.groups, c.grouped, c.first, c.rest), c.pages) << c.what;
+    for (const StreamCase& c : cases) EXPECT_EQ(cut(c.groups, c.grouped, c.first, c.rest), c.pages) << c.what;
 }
 
 // However a long report is cut, every row comes once and in order, each page holds what it may,

@@ -25,7 +25,7 @@ QString shipped(const char* name) {
     return QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(name);
 }
 
-struct Case {
+struct FileCase {
     const char* text;
     const char* message;
 };
@@ -37,7 +37,7 @@ TEST(ReportFile, AMalformedFileIsRefusedNamingTheFileAndTheLine) {
     const QString head = "Title: Test\nSource: procedure SPBV_Test\n";  // lines 1 and 2
     const QString column = "Column: Name | Name | 20 | | left\n";
     // clang-format off
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"Titel: Test", "line 3: unknown keyword \"titel\"."},
         {"Subtitle All", "line 3: a line is a keyword, a colon and a value: \"Subtitle All\"."},
         {"Title: Again", "line 3: title is given a second time (first on line 1)."},
@@ -68,7 +68,7 @@ TEST(ReportFile, AMalformedFileIsRefusedNamingTheFileAndTheLine) {
         {"Group: | {Name} | {Count}", "line 3: a group needs the field it groups by."},
     };
     // clang-format on
-    for (const Case& c : cases)
+    for (const FileCase& c : cases)
         EXPECT_EQ(refusal(head + c.text + "\n" + column), std::string("Report file test.rpt, ") + c.message)
             << c.text;
 

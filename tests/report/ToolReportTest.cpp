@@ -2,6 +2,11 @@
 
 #include "ui/PrintFixtures.h"
 
+#include "server/Names.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include <filesystem>
@@ -9,7 +14,8 @@
 // bovanel-db prints the status window's reports into PDF, text and CSV files, without the window.
 TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     const std::string server = folder.path().string();
-    const auto pdf = [&](const char* name) { return (folder.path() / name).string(); };
+    const TempFolder out;
+    const auto pdf = [&](const char* name) { return (out.path() / name).string(); };
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -30,7 +36,7 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        const ToolRun r = runTool(c.args, folder.path());
+        const ToolRun r = runTool(c.args, out.path());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[2] << r.err;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -45,7 +51,7 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
     };
-    const ToolRun text = runTool({"report", server, "6", "000101", pdf("no-csi.txt")}, folder.path());
+    const ToolRun text = runTool({"report", server, "6", "000101", pdf("no-csi.txt")}, out.path());
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(text.out, "wrote " + pdf("no-csi.txt") + ", rows: 2\n");
     const QString sums(78, ' ');
@@ -72,7 +78,7 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     EXPECT_TRUE(lines.endsWith("\n"));
     EXPECT_EQ(lines.count('\n'), expected.count('\n') + 1);
 
-    const ToolRun csv = runTool({"report", server, "6", "000101", pdf("no-csi.csv")}, folder.path());
+    const ToolRun csv = runTool({"report", server, "6", "000101", pdf("no-csi.csv")}, out.path());
     EXPECT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(read(pdf("no-csi.csv")),
               "\xEF\xBB\xBFProject,ProjectName,Line,Account,PO,Vendor,Invoice,Item,Quantity,CSI "
@@ -80,7 +86,43 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
               "24-101,North Wing,3,2010-00,PO-7,10001,INV-104,\"\",2.50,None,Sealant,310.4000\r\n"
               "24-102,Boiler Plant,2,5120-00,PO-9,10003,INV-310,\"\",1.00,None,Feeder cable,2100.0000\r\n");
 
-    const ToolRun usage = runTool({"report", server, "0", "000101", pdf("extra.pdf")}, folder.path());
+    const ToolRun usage = runTool({"report", server, "0", "000101", pdf("extra.pdf")}, out.path());
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_NE(usage.err.find("bovanel-db report FOLDER INDEX [BATCH] OUT.pdf"), std::string::npos);
+}
+
+// A report is written to a regular file only, and never over the server: a FIFO, a directory, the
+// server's file, a link to it or any file of its folder is refused, and stays as it was.
+TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
+    const TempFolder out;
+    const std::string file = server::serverFile(folder.path()).string();
+    struct Case {
+        const char* label;
+        std::string target;
+        std::string err;
+    };
+    mkfifo((out.path() / "fifo.pdf").c_str(), 0644);
+    std::filesystem::create_directory(out.path() / "folder.pdf");
+    std::filesystem::create_symlink(file, out.path() / "link.pdf");
+    const Case cases[] = {
+        {"a FIFO", (out.path() / "fifo.pdf").string(),
+         " is not a regular file: a report is written only to a regular file."},
+        {"a directory", (out.path() / "folder.pdf").string(), " is not a regular file"},
+        {"the server's file", file, " lies in the server's folder " + folder.path().string()},
+        {"a new file in the server's folder", (folder.path() / "report.pdf").string(),
+         " lies in the server's folder"},
+        {"a link to the server's file", (out.path() / "link.pdf").string(),
+         " is " + file + ", a file of the server"},
+    };
+    const std::string before = dumpServer(folder.path());
+    for (const Case& c : cases) {
+        const ToolRun r = runTool({"report", folder.path().string(), "7", c.target}, out.path());
+        EXPECT_EQ(r.exitCode, 1) << c.label;
+        EXPECT_EQ(r.out, "") << c.label;
+        EXPECT_THAT(r.err, testing::StartsWith(c.target + c.err)) << c.label;
+    }
+    EXPECT_EQ(std::filesystem::status(out.path() / "fifo.pdf").type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(out.path() / "folder.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "report.pdf"));
+    EXPECT_EQ(dumpServer(folder.path()), before);
 }

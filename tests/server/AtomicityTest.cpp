@@ -5,7 +5,9 @@
 #include "ServerFixture.h"
 
 #include "db/Error.h"
+#include "server/ServerFile.h"
 
+#include <gmock/gmock.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,4 +133,30 @@ TEST_F(Atomicity, AProcessKilledAtAnyWriteLeavesTheStateBeforeOrAfterTheCall) {
             }
         }
     }
+}
+
+// The disk is full as a folder's first process makes the log's shared memory: opening says so,
+// naming that file, and neither calls the server broken nor advises creating it again.
+TEST(FullDisk, OpeningNamesTheSharedMemoryThatCannotGrowAndAdvisesNothing) {
+    faulty::install();
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    faulty::arm(1, faulty::Fault::SharedMemoryFull);
+    std::string why = "opened";
+    try {
+        server::EmbeddedSession(folder.path(), DatabaseId::Utility);
+    } catch (const server::NoServer& e) {
+        why = std::string("no server: ") + e.what();
+    } catch (const db::Error& e) {
+        why = e.what();
+    }
+    faulty::disarm();
+    EXPECT_THAT(why, testing::StartsWith(server::serverFile(folder.path()).string() +
+                                         "-shm cannot be read or written ("));
+    EXPECT_THAT(why, testing::Not(testing::HasSubstr("init")));
+    EXPECT_EQ(server::EmbeddedSession(folder.path(), DatabaseId::Utility)
+                  .query("SELECT VarianceThreshold FROM Setting")
+                  .value(0, 0)
+                  .toString(),
+              "1.0000");
 }

@@ -1,7 +1,12 @@
 #include "ServerFixture.h"
 
 #include "db/Error.h"
+#include "server/Names.h"
+#include "server/WriteQueue.h"
 
+#include <gmock/gmock.h>
+
+#include <chrono>
 #include <fstream>
 
 #include <sys/wait.h>
@@ -128,4 +133,52 @@ TEST_F(ServerFixture, TwoProcessesStampingAtOnceLoseNoUpdateAndLeaveAConsistentL
     while (value(utility(), "SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NULL") != "0")
         utility().execute("SPBV_GroupStamp 2");
     EXPECT_EQ(stamps(), original);
+}
+
+// Another process holds the writers' turn and SQLite's write lock, in the middle of a change: the
+// procedures that only read answer at once, from the last committed state, while a writer waits
+// for its turn until its time-out.
+TEST_F(ServerFixture, ProceduresThatOnlyReadWaitForNoWriter) {
+    groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "12.50", ""}}, "20.00");
+    int held[2], done[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const auto file = server::serverFile(folder.path());
+    const pid_t writer = fork();
+    if (writer == 0) {
+        server::WriteQueue queue(file.string() + "-queue", 0644);
+        queue.enter(std::chrono::milliseconds(-1));
+        db::sqlite::Connection c = db::sqlite::Connection::open(file.string(), false);
+        c.exec(
+            "BEGIN IMMEDIATE; UPDATE Setting SET VarianceThreshold = 99; UPDATE APDist SET SumAmount = 12.5");
+        char go = 0;
+        if (write(held[1], "h", 1) != 1 || read(done[0], &go, 1) != 1) _exit(2);
+        c.exec("ROLLBACK");
+        _exit(0);
+    }
+    char h = 0;
+    ASSERT_EQ(read(held[0], &h, 1), 1);
+    server::EmbeddedSession clerk(folder.path(), server::DatabaseId::Utility);
+    clerk.setQueryTimeout(1);
+    EXPECT_EQ(clerk.query("SPBV_GroupStampBlock").value(0, 0), db::Value(1));
+    const db::RecordSet records = clerk.query("SPBV_APDistReport 0");
+    ASSERT_EQ(records.rowCount(), 1u);
+    EXPECT_EQ(records.value(0, "SumAmount").toString(), "20.0000");
+    try {
+        clerk.query("SPBV_AutoBatchDetailReport 0,'000001'");
+        ADD_FAILURE() << "a batch that does not exist was reported";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("unknown batch '000001'"));
+    }
+    try {
+        clerk.execute("SPBV_SetGLJQuickFilter 0");
+        ADD_FAILURE() << "a writer went ahead of the one holding its turn";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("Query timeout expired"));
+    }
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {held[0], held[1], done[0], done[1]}) close(fd);
 }

@@ -103,13 +103,13 @@ TEST_F(EmbeddedServer, StampFiltersReadNullEmptyAndBlanksAsSqlServerDoes) {
 // A writer holds its turn and SQLite's write lock until it commits; a list still reads at once,
 // what was committed before.
 TEST_F(EmbeddedServer, ReadersNeverWaitForAWriter) {
-    EmbeddedSession ledger(folder.path(), DatabaseId::Arveline);
+    db::sqlite::Connection writer =
+        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
     EmbeddedSession source(folder.path(), DatabaseId::Halvern);
-    ledger.execute("BEGIN");
-    ledger.execute("UPDATE PJTRAN SET User1 = '209912' WHERE batch_id = 'ADJ''01'");
+    writer.exec("BEGIN IMMEDIATE; UPDATE PJTRAN SET User1 = '209912' WHERE batch_id = 'ADJ''01'");
     EXPECT_EQ(column(source, "SELECT LEN(PERIODSTAMP) FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
               std::vector<std::string>{"0"});
-    ledger.execute("COMMIT");
+    writer.exec("COMMIT");
     EXPECT_EQ(column(source, "SELECT PERIODSTAMP FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
               std::vector<std::string>{"209912"});
 }

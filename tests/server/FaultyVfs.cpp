@@ -39,6 +39,7 @@ int nextWrite(File* f) {
         case Fault::Kill: std::raise(SIGKILL); return SQLITE_IOERR_WRITE;
         case Fault::DiskFull: return SQLITE_FULL;
         case Fault::IoError: return state.count == state.failAt ? SQLITE_IOERR_WRITE : SQLITE_OK;
+        case Fault::SharedMemoryFull: break;
     }
     return SQLITE_OK;
 }
@@ -83,6 +84,7 @@ int xDeviceCharacteristics(sqlite3_file* f) {
     return of(f)->real()->pMethods->xDeviceCharacteristics(of(f)->real());
 }
 int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    if (extend && state.armed && state.fault == Fault::SharedMemoryFull) return SQLITE_IOERR_SHMSIZE;
     return of(f)->real()->pMethods->xShmMap(of(f)->real(), page, size, extend, out);
 }
 int xShmLock(sqlite3_file* f, int offset, int n, int flags) {

@@ -11,6 +11,9 @@ enum class Fault {
     IoError,   // the k-th write fails with an I/O error, later ones succeed
     DiskFull,  // the k-th write and every later one fail: the disk is full
     Kill,      // the process is killed (SIGKILL) instead of doing the k-th write
+    // The disk is full when the log's shared memory has to grow, as when a folder's first
+    // process opens the server; writes to the files go on.
+    SharedMemoryFull,
 };
 
 void install();

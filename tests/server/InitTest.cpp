@@ -4,11 +4,13 @@
 
 #include "db/Error.h"
 #include "server/DemoData.h"
+#include "server/ServerFile.h"
 
 #include <gmock/gmock.h>
 
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <csignal>
 
@@ -134,4 +136,107 @@ TEST(Init, ForceReplacesAServerOfEitherLayout) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{"bovanel.db"});
     server::EmbeddedSession ledger(folder, server::DatabaseId::Arveline);
     EXPECT_EQ(ledger.query("SELECT COUNT(*) FROM PJTRAN").value(0, 0), db::Value(400));
+}
+
+// init --force killed at each step of replacing a server whose last committed change is still
+// only in its log: what is left is the former server with that change, or the new one, and
+// either is whole.
+TEST(Init, ForceKeepsTheFormerServerWholeUntilTheNewOneTakesItsPlace) {
+    struct Case {
+        const char* killedAt;  // the stage reported just before the kill
+        bool former;           // the former server is what is left
+    };
+    for (const Case c : {Case{"history", true}, Case{"replacing", true}, Case{"done", false}}) {
+        TempFolder scratch;
+        const auto folder = scratch.path() / "demo";
+        server::createDemoServer(folder, {3000, 5});
+        const auto rolledBack = [&] {
+            return server::EmbeddedSession(folder, server::DatabaseId::Utility)
+                .query("SELECT COUNT(*) FROM StampLog WHERE RolledBackAt IS NOT NULL")
+                .value(0, 0)
+                .integer();
+        };
+        const std::int64_t before = rolledBack();
+        const pid_t rollBack = fork();
+        if (rollBack == 0) {
+            // Killed once its rollback is committed, before it writes the log back into the file.
+            server::EmbeddedSession clerk(folder, server::DatabaseId::Utility);
+            clerk.execute("SPBV_GroupStamp 2");
+            raise(SIGKILL);
+        }
+        waitpid(rollBack, nullptr, 0);
+        ASSERT_GT(std::filesystem::file_size(server::serverFile(folder).string() + "-wal"), 0u) << c.killedAt;
+        const pid_t init = fork();
+        if (init == 0) {
+            server::DemoOptions options{4000, 5};
+            options.progress = [&](std::string_view stage, std::size_t, std::size_t) {
+                if (stage == c.killedAt) raise(SIGKILL);
+            };
+            server::createDemoServer(folder, options, true);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(init, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.killedAt;
+        server::EmbeddedSession ledger(folder, server::DatabaseId::Arveline);
+        EXPECT_EQ(ledger.query("PRAGMA integrity_check").value(0, 0), db::Value("ok")) << c.killedAt;
+        EXPECT_EQ(ledger.query("SELECT COUNT(*) FROM PJTRAN").value(0, 0).integer(), c.former ? 3000 : 4000)
+            << c.killedAt;
+        if (c.former) {
+            EXPECT_EQ(rolledBack(), before + 1) << c.killedAt;
+        }
+    }
+}
+
+// A server that another process keeps open is not replaced: that process would go on writing
+// into the log beside the new file.
+TEST(Init, AServerInUseIsNotReplaced) {
+    TempFolder scratch;
+    const auto folder = scratch.path() / "demo";
+    server::createDemoServer(folder, {300, 5});
+    const std::string before = dumpServer(folder);
+    {
+        server::EmbeddedSession clerk(folder, server::DatabaseId::Utility);
+        clerk.query("SELECT 1");
+        try {
+            server::ServerReplacement(folder, scratch.path(), std::chrono::milliseconds(200));
+            ADD_FAILURE() << "a server in use was taken for replacing";
+        } catch (const db::Error& e) {
+            EXPECT_THAT(e.what(),
+                        HasSubstr(server::serverFile(folder).string() + " is in use by another process"));
+            EXPECT_THAT(e.what(), HasSubstr("The server was left as it was."));
+        }
+        EXPECT_EQ(clerk.query("SELECT VarianceThreshold FROM Setting").value(0, 0).toString(), "1.0000");
+    }
+    EXPECT_EQ(dumpServer(folder), before);
+}
+
+// Past the file-size limit a write fails as on a full disk, instead of the kernel killing the
+// process without a word.
+TEST(Init, AFileSizeLimitIsReportedLikeAFullDisk) {
+    TempFolder scratch;
+    const auto folder = scratch.path() / "demo";
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err[1], STDERR_FILENO);
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execl(BOVANEL_DB_TOOL, BOVANEL_DB_TOOL, "init", folder.c_str(), "--rows", "50000", nullptr);
+        _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_THAT(said, HasSubstr("Cannot create the embedded server in " + folder.string()));
+    EXPECT_THAT(said, HasSubstr("the file-size limit"));
+    EXPECT_EQ(entries(folder), std::vector<std::string>{});
 }

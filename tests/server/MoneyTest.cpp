@@ -158,3 +158,33 @@ TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
         for (const server::ViewDef& v : schema.views) c.exec("DROP VIEW temp." + v.name);
     }
 }
+
+// Sums over a sliding frame take values out again: the extremes of the integers come and go
+// exactly, and a total past them is an overflow, as SQLite's own SUM says.
+TEST(Sum, SlidingFramesStayExactAtTheIntegersExtremes) {
+    db::sqlite::Connection c = db::sqlite::Connection::openWithFlags(":memory:", SQLITE_OPEN_READWRITE);
+    server::registerFunctions(c.get());
+    struct Case {
+        const char* values;
+        const char* sums;  // the window's sum at each row, or the error
+    };
+    const Case cases[] = {
+        {"(1, -9223372036854775808), (2, 1), (3, 2)", "-9223372036854775808 -9223372036854775807 3"},
+        {"(1, 9223372036854775807), (2, -1), (3, 5)", "9223372036854775807 9223372036854775806 4"},
+        {"(1, 9223372036854775807), (2, 1), (3, -5)", "9223372036854775807 integer overflow"},
+        {"(1, 0.1), (2, 0.2), (3, 0.3)", "0.1 0.3 0.5"},
+        {"(1, NULL), (2, 2.5), (3, NULL)", "NULL 2.5 2.5"},
+    };
+    for (const Case& k : cases) {
+        std::string seen;
+        try {
+            db::sqlite::Statement s = c.prepare(
+                std::string("WITH v(n, x) AS (VALUES ") + k.values +
+                ") SELECT quote(SUM(x) OVER (ORDER BY n ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)) FROM v");
+            while (s.step()) seen += (seen.empty() ? "" : " ") + std::string(s.text(0));
+        } catch (const db::Error& e) {
+            seen += (seen.empty() ? "" : " ") + std::string(e.what());
+        }
+        EXPECT_EQ(seen, k.sums) << k.values;
+    }
+}

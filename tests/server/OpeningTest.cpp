@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 
@@ -34,6 +36,59 @@ std::string refusal(const std::filesystem::path& folder) {
     return "opened";
 }
 
+// Whether opening says that the folder holds no server, or an unfinished one: nothing is lost
+// by creating it there.
+bool holdsNoServer(const std::filesystem::path& folder) {
+    try {
+        server::EmbeddedDriver(folder).open(DatabaseId::Utility);
+    } catch (const server::NoServer&) {
+        return true;
+    } catch (const db::Error&) {
+    }
+    return false;
+}
+
+// What `look` saw, run in a child process as a user who owns nothing here: root becomes nobody,
+// another user stays who it is (permissions then hold for the owner too).
+std::string asAnotherUser(const std::function<std::string()>& look) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        std::string seen;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            seen = "cannot drop the right to write; ";
+        try {
+            seen += look();
+        } catch (const std::exception& e) {
+            seen += std::string("failed: ") + e.what();
+        }
+        if (write(report[1], seen.data(), seen.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(report[1]);
+    std::string seen;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
+    waitpid(pid, nullptr, 0);
+    return seen;
+}
+
+// A committed change that only the server's log holds: the process that made it died before
+// writing the log back into the file.
+void leaveInTheLog(const std::filesystem::path& folder, const std::string& statement) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        server::EmbeddedSession clerk(folder, DatabaseId::Utility);
+        clerk.execute(statement);
+        raise(SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
@@ -42,30 +97,32 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
         std::function<void(const std::filesystem::path&)> make;
         const char* why;
         bool namesTheFile;  // else the folder
+        bool noServer;      // creating it again loses nothing
     };
     const auto sqliteFile = [](const std::filesystem::path& f, const std::string& sql) {
         db::sqlite::Connection::open(server::serverFile(f).string(), true).exec(sql);
     };
     const Case cases[] = {
-        {"an empty folder", [](const auto&) {}, "holds no embedded server", false},
+        {"an empty folder", [](const auto&) {}, "holds no embedded server", false, true},
         {"the former layout",
          [](const auto& f) {
              for (DatabaseId id : server::kAllDatabases) writeFile(server::formerFileOf(f, id), "");
          },
-         "former layout", false},
-        {"an empty file", [](const auto& f) { writeFile(server::serverFile(f), ""); }, "is empty", true},
+         "former layout", false, false},
+        {"an empty file", [](const auto& f) { writeFile(server::serverFile(f), ""); }, "is empty", true,
+         true},
         {"another program's database", [&](const auto& f) { sqliteFile(f, "CREATE TABLE notes (x)"); },
-         "another program's database", true},
+         "another program's database", true, false},
         {"not a database", [](const auto& f) { writeFile(server::serverFile(f), std::string(8192, 'x')); },
-         "file is not a database", true},
+         "file is not a database", true, false},
         {"an interrupted build", [](const auto& f) { server::createServerFile(server::serverFile(f), true); },
-         "unfinished", true},
+         "unfinished", true, true},
         {"another version",
          [](const auto& f) {
              db::sqlite::Connection c = server::createServerFile(server::serverFile(f), true);
              c.exec("PRAGMA user_version=7");
          },
-         "another version", true},
+         "another version", true, false},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -76,6 +133,7 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
                                                   : folder.path().string()))
             << c.label;
         EXPECT_THAT(why, HasSubstr("bovanel-db init")) << c.label;
+        EXPECT_EQ(holdsNoServer(folder.path()), c.noServer) << c.label;
     }
 }
 
@@ -83,6 +141,111 @@ TEST(Opening, SaysWhenTheFolderDoesNotExist) {
     TempFolder folder;
     EXPECT_THAT(refusal(folder.path() / "nowhere"),
                 HasSubstr((folder.path() / "nowhere").string() + " does not exist"));
+    EXPECT_TRUE(holdsNoServer(folder.path() / "nowhere"));
+}
+
+// Another process holds the file locked for a while, as one does when it writes its log back
+// into the file: opening waits for it like any statement, and past its wait says the server is
+// busy, never that it is broken.
+TEST(Opening, WaitsOutALockAndCallsABusyServerBusy) {
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    const auto file = server::serverFile(folder.path());
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        db::sqlite::Connection c = db::sqlite::Connection::open(file.string(), false);
+        c.exec("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_schema");
+        if (write(locked[1], "l", 1) != 1) _exit(2);
+        usleep(1'500'000);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    try {
+        server::EmbeddedSession(folder.path(), DatabaseId::Utility, std::chrono::milliseconds(200));
+        ADD_FAILURE() << "opened a file another process held locked";
+    } catch (const server::NoServer& e) {
+        ADD_FAILURE() << "a busy server called no server: " << e.what();
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(),
+                    HasSubstr(file.string() + " is in use: another process kept it locked for the "));
+        EXPECT_THAT(e.what(), HasSubstr(" seconds this one waited"));
+        EXPECT_THAT(e.what(), testing::Not(HasSubstr("init")));
+    }
+    server::EmbeddedSession utility(folder.path(), DatabaseId::Utility);
+    EXPECT_EQ(utility.query("SELECT VarianceThreshold FROM Setting").value(0, 0).toString(), "1.0000");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(locked[0]);
+    close(locked[1]);
+}
+
+// What stands in the way is named with the file it concerns and the true cause; none of these
+// calls for creating the server again.
+TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
+    struct Case {
+        const char* label;
+        std::function<std::string(const std::filesystem::path&)> make;  // returns the file named
+        std::string says;                                               // after the file's name
+        bool asAnotherUser = false;
+        std::string also = "";
+    };
+    const auto file = [](const std::filesystem::path& f) { return server::serverFile(f).string(); };
+    const auto besideADirectory = [&](const char* suffix) {
+        return [=](const std::filesystem::path& f) {
+            server::createDatabases(f);
+            std::filesystem::create_directory(file(f) + suffix);
+            return file(f) + suffix;
+        };
+    };
+    const Case cases[] = {
+        {"the file a directory",
+         [&](const auto& f) {
+             std::filesystem::create_directory(server::serverFile(f));
+             return file(f);
+         },
+         " is a directory, not a file"},
+        {"the file a FIFO",
+         [&](const auto& f) {
+             mkfifo(server::serverFile(f).c_str(), 0644);
+             return file(f);
+         },
+         " is a FIFO, not a file"},
+        {"the log's shared memory a directory", besideADirectory("-shm"),
+         " is a directory, not a file: the server keeps its log's shared memory there"},
+        {"the log a directory", besideADirectory("-wal"),
+         " is a directory, not a file: the server keeps its log there"},
+        {"a damaged schema",
+         [&](const auto& f) {
+             server::createDatabases(f);
+             db::sqlite::Connection::open(file(f), false)
+                 .exec(
+                     "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' "
+                     "WHERE name = 'PJTRAN'");
+             return file(f);
+         },
+         " is damaged (malformed database schema (PJTRAN)", false, "); restore it from a backup."},
+        {"a file the user may not read",
+         [&](const auto& f) {
+             server::createDatabases(f);
+             chmod(file(f).c_str(), geteuid() == 0 ? 0600 : 0200);
+             return file(f);
+         },
+         " cannot be read: this user may not read it (permission denied).", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder = TempFolder::reachableByAll();
+        const std::string named = c.make(folder.path());
+        const std::string why =
+            c.asAnotherUser ? asAnotherUser([&] { return refusal(folder.path()); }) : refusal(folder.path());
+        EXPECT_THAT(why, HasSubstr(named + c.says)) << c.label;
+        EXPECT_THAT(why, HasSubstr(c.also)) << c.label;
+        EXPECT_THAT(why, testing::Not(HasSubstr("init"))) << c.label;
+        EXPECT_FALSE(holdsNoServer(folder.path())) << c.label;
+    }
 }
 
 TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
@@ -121,59 +284,74 @@ TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
     }
 }
 
-// As a user who may read the folder but not write it: root stands in for one by becoming nobody
-// in a child process.
-TEST(Opening, AReadOnlyFolderOpensForReadingAndRefusesWritesClearly) {
-    TempFolder folder;
-    server::createDatabases(folder.path());
-    server::EmbeddedSession(folder.path(), DatabaseId::Utility)
-        .execute("UPDATE Setting SET GLJQuickFilter = 0");
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::string seen;
-        if (geteuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0
-                           : chmod(folder.path().c_str(), 0555) != 0)
-            seen = "cannot drop the right to write";
-        try {
+// As a user who may read the server but not write it, in each way that can be: the server opens
+// for reading, reads what was last committed, and refuses every write saying why.
+TEST(Opening, AServerTheUserMayNotWriteOpensForReadingAndRefusesWritesClearly) {
+    struct Case {
+        const char* label;
+        bool inTheLog;  // the last change is in the log only, which has no shared memory
+        std::function<void(const std::filesystem::path&)> restrict;
+        const char* because;  // after "as this user may not write "; empty: the file
+    };
+    const Case cases[] = {
+        {"a read-only folder", false, [](const auto& f) { chmod(f.c_str(), geteuid() == 0 ? 0755 : 0555); },
+         "its folder"},
+        {"a read-only folder with a log left and no shared memory", true,
+         [](const auto& f) {
+             std::filesystem::remove(server::serverFile(f).string() + "-shm");
+             chmod(f.c_str(), geteuid() == 0 ? 0755 : 0555);
+         },
+         "its folder"},
+        {"a read-only file in a folder the user may write", false,
+         [](const auto& f) {
+             chmod(f.c_str(), 0777);
+             chmod(server::serverFile(f).c_str(), 0444);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder = TempFolder::reachableByAll();
+        server::createDatabases(folder.path());
+        const std::string change = "UPDATE Setting SET GLJQuickFilter = 0";
+        if (c.inTheLog)
+            leaveInTheLog(folder.path(), change);
+        else
+            server::EmbeddedSession(folder.path(), DatabaseId::Utility).execute(change);
+        c.restrict(folder.path());
+        const std::string seen = asAnotherUser([&] {
             server::EmbeddedSession utility(folder.path(), DatabaseId::Utility);
-            seen +=
-                "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() + "; ";
+            std::string got =
+                "read " + utility.query("SELECT GLJQuickFilter FROM Setting").value(0, 0).toString() +
+                ", block " + utility.query("SPBV_GroupStampBlock").value(0, 0).toString() + "; ";
             for (const char* write : {"UPDATE Setting SET GLJQuickFilter = 1", "SPBV_SetGLJQuickFilter 1"}) {
                 try {
                     utility.execute(write);
-                    seen += "wrote; ";
+                    got += "wrote; ";
                 } catch (const db::Error& e) {
-                    seen += std::string(e.what()) + "; ";
+                    got += std::string(e.what()) + "; ";
                 }
             }
-        } catch (const std::exception& e) {
-            seen += std::string("failed: ") + e.what();
-        }
-        if (write(report[1], seen.data(), seen.size()) < 0) _exit(2);
-        _exit(0);
+            return got;
+        });
+        chmod(folder.path().c_str(), 0755);
+        const std::string because = *c.because ? c.because : server::serverFile(folder.path()).string();
+        const std::string clear = "the embedded server in " + folder.path().string() +
+                                  " is open for reading only, as this user may not write " + because +
+                                  "; nothing was changed";
+        EXPECT_THAT(seen, HasSubstr("read 0, block 0; attempt to write a readonly database: " + clear))
+            << c.label;
+        EXPECT_THAT(
+            seen,
+            HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " + clear))
+            << c.label;
+        EXPECT_THAT(seen, testing::Not(HasSubstr("wrote"))) << c.label;
+        chmod(server::serverFile(folder.path()).c_str(), 0644);
+        EXPECT_EQ(server::EmbeddedSession(folder.path(), DatabaseId::Utility)
+                      .query("SELECT GLJQuickFilter FROM Setting")
+                      .value(0, 0),
+                  db::Value(0))
+            << c.label;
     }
-    close(report[1]);
-    std::string seen;
-    char buffer[512];
-    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, static_cast<std::size_t>(n));
-    close(report[0]);
-    waitpid(pid, nullptr, 0);
-    chmod(folder.path().c_str(), 0755);
-    EXPECT_THAT(seen, HasSubstr("read 0; "));
-    EXPECT_THAT(seen, testing::Not(HasSubstr("wrote")));
-    const std::string clear =
-        "the embedded server in " + folder.path().string() +
-        " is open for reading only, as this user may not write its folder; nothing was changed";
-    EXPECT_THAT(seen, HasSubstr("read 0; attempt to write a readonly database: " + clear));
-    EXPECT_THAT(
-        seen, HasSubstr("Procedure SPBV_SetGLJQuickFilter: attempt to write a readonly database: " + clear));
-    EXPECT_EQ(server::EmbeddedSession(folder.path(), DatabaseId::Utility)
-                  .query("SELECT GLJQuickFilter FROM Setting")
-                  .value(0, 0),
-              db::Value(0));
 }
 
 TEST(Opening, KnowsNetworkFileSystemsByTheirMagicNumber) {

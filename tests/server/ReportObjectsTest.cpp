@@ -1,5 +1,9 @@
 #include "BatchFixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 namespace {
 
 // Records at every stage, as clerks bring them there: a PO record stamped and batched, an EIS
@@ -99,4 +103,32 @@ TEST_F(ReportObjects, TheVarianceReportFollowsTheGroupWindow) {
         std::vector<std::string>{id(over)});
     utility().execute("SPBV_SwitchGroupItems 2," + id(over) + ",'202401|AP|5|2'");
     EXPECT_TRUE(listed().empty());
+}
+
+// The T-SQL script for SQL Server creates exactly the objects Bovanel adds to the customer's own,
+// under the names the embedded server gives them, each giving the columns the embedded one gives.
+TEST_F(ReportObjects, TheScriptForSqlServerCreatesTheObjectsBovanelAddsWithTheirColumns) {
+    std::ifstream in(BOVANEL_OBJECTS_SCRIPT);
+    ASSERT_TRUE(in) << BOVANEL_OBJECTS_SCRIPT;
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> created;  // name: its text up to the next GO
+    const std::string head = "CREATE OR ALTER ";
+    for (auto at = script.find(head); at != std::string::npos; at = script.find(head, at + 1)) {
+        const auto name = script.find("dbo.", at) + 4;
+        const auto end = script.find_first_of(" \n", name);
+        created[script.substr(name, end - name)] = script.substr(at, script.find("\nGO\n", at) - at);
+    }
+    const std::map<std::string, std::string> reads = {
+        {"VW_LastGroupStamp", "SELECT * FROM VW_LastGroupStamp"},
+        {"VW_VarianceExceededReport", "SELECT * FROM VW_VarianceExceededReport"},
+        {"SPBV_APDistReport", "SPBV_APDistReport 0"},
+        {"SPBV_AutoBatchDetailReport", "SPBV_AutoBatchDetailReport 0,'000001'"},
+    };
+    ASSERT_EQ(created.size(), reads.size());
+    for (const auto& [name, read] : reads) {
+        ASSERT_TRUE(created.count(name)) << name;
+        const db::RecordSet rs = utility().openRecordSet(read);
+        for (const db::Field& f : rs.fields())
+            EXPECT_NE(created[name].find(f.name), std::string::npos) << name << "." << f.name;
+    }
 }

@@ -1,5 +1,11 @@
 #include "ServerFixture.h"
 
+#include "server/ServerFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
 using db::Value;
 
 // bovanel-db query runs the statements on the same server code, in a process of its own.
@@ -45,6 +51,9 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
              {"202401", "AP", "1", 2, "24-101", "10001", "INV-1", "7.50", Value()}},
             "20.00");
     const std::string wide(31, 'W');
+    const std::string more = "holds more than one statement";
+    const std::string transaction =
+        "Transaction control (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE) is refused";
     const ToolCase cases[] = {
         {"VESK_UTIL", "SPBV_GroupStampBlock", 0, "BlockedTransactions\n0\n", ""},
         {"VESK_UTIL", "VESK_UTIL.dbo.SPBV_GroupStamp 0,'202401';", 0, "2 rows changed\n", ""},
@@ -64,6 +73,24 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
          "argument 2 holds at most 30 characters"},
         {"VESK_UTIL", "SPBV_SetInvoiceMapping 1,'INV-\xC3'", 1, "", "argument 2 is not valid UTF-8 text"},
         {"VESK_UTIL", "UPDATE APDist SET Invoice = '\xFF'", 1, "", "not valid UTF-8"},
+        // One statement at a time, in a transaction of its own, and nothing that changes what the
+        // server's file is.
+        {"VESK_UTIL",
+         "UPDATE Setting SET VarianceThreshold = 5; UPDATE Setting SET VarianceThreshold = 'abc'", 1, "",
+         more},
+        {"VESK_UTIL", "SELECT 1 AS a; DELETE FROM ServerSetting", 1, "", more},
+        {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5; -- a note\n SELECT 1", 1, "", more},
+        {"VESK_UTIL", "BEGIN; UPDATE Setting SET VarianceThreshold = 5", 1, "", transaction},
+        {"VESK_UTIL", "BEGIN TRANSACTION", 1, "", transaction},
+        {"VESK_UTIL", "COMMIT", 1, "", transaction},
+        {"VESK_UTIL", "SAVEPOINT s", 1, "", transaction},
+        {"VESK_UTIL", "PRAGMA journal_mode=DELETE", 1, "", "PRAGMA journal_mode with a value is refused"},
+        {"VESK_UTIL", "PRAGMA user_version=0", 1, "", "PRAGMA user_version with a value is refused"},
+        {"VESK_UTIL", "PRAGMA main.APPLICATION_ID = 7", 1, "",
+         "PRAGMA APPLICATION_ID with a value is refused"},
+        {"VESK_UTIL", "PRAGMA writable_schema=ON", 1, "", "PRAGMA writable_schema with a value is refused"},
+        {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5;", 0, "1 row changed\n", ""},
+        {"VESK_UTIL", "PRAGMA journal_mode", 0, "journal_mode\nwal\n", ""},
     };
     for (const ToolCase& c : cases) {
         const std::string before = everything();
@@ -77,17 +104,94 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
             EXPECT_EQ(everything(), before) << c.statement;
         }
     }
+    EXPECT_EQ(value(utility(), "SELECT VarianceThreshold FROM Setting"), "5.0000");
+    EXPECT_EQ(runTool({"status", folder.path().string()}, folder.path()).exitCode, 0);
 }
 
 TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
     const std::string hostile(130'000, 'x');
     for (const std::string& statement :
          {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile,
-          "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile}) {
+          "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile,
+          "SPBV_AutoBatchDetailReport 0,'" + hostile + "'"}) {
         const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL", statement}, folder.path());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(std::string(40, 'x')), std::string::npos) << r.err.substr(0, 300);
         EXPECT_EQ(r.err.find(std::string(61, 'x')), std::string::npos) << r.err.substr(0, 300);
         EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
     }
+    const ToolRun database = runTool({"query", folder.path().string(), hostile, "SELECT 1"}, folder.path());
+    EXPECT_EQ(database.exitCode, 2);
+    EXPECT_EQ(database.err.find(std::string(61, 'x')), std::string::npos) << database.err.substr(0, 300);
+    EXPECT_LT(database.err.size(), 300u) << database.err.substr(0, 300);
+}
+
+// status says what a folder holds without changing it, and whether creating the server there
+// again would lose anything: only for no server or an unfinished one (exit 3).
+TEST(Tool, StatusSaysWhatAFolderHoldsAndWhetherCreatingItAgainLosesNothing) {
+    TempFolder scratch;
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> make;
+        int exitCode;
+        std::string says;  // on the standard output for 0 and 3, else on the standard error
+    };
+    const auto server = [](const std::filesystem::path& f) { return server::serverFile(f).string(); };
+    const Case cases[] = {
+        {"a server", [](const auto& f) { server::createDatabases(f); }, 0,
+         ": an embedded Bovanel server, open for reading and writing\n"},
+        {"no folder", [](const auto& f) { std::filesystem::remove(f); }, 3, " does not exist"},
+        {"an empty folder", [](const auto&) {}, 3, " holds no embedded server"},
+        {"an empty file", [&](const auto& f) { std::ofstream(server(f)); }, 3, " is empty"},
+        {"an unfinished server", [&](const auto& f) { server::createServerFile(server(f), true); }, 3,
+         " is unfinished"},
+        {"another program's database",
+         [&](const auto& f) { db::sqlite::Connection::open(server(f), true).exec("CREATE TABLE notes (x)"); },
+         1, " is not an embedded Bovanel server but another program's database"},
+        {"another version",
+         [&](const auto& f) { server::createServerFile(server(f), true).exec("PRAGMA user_version=9"); }, 1,
+         " was made by another version of Bovanel"},
+        {"a directory in the file's place",
+         [&](const auto& f) { std::filesystem::create_directory(server(f)); }, 1,
+         " is a directory, not a file"},
+        {"the former layout",
+         [](const auto& f) { std::ofstream(server::formerFileOf(f, server::DatabaseId::Utility)) << "x"; }, 1,
+         " former layout"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto folder = scratch.path() / ("folder-" + std::to_string(++n));
+        std::filesystem::create_directory(folder);
+        c.make(folder);
+        const std::string dumped = std::filesystem::exists(server(folder)) &&
+                                           std::filesystem::is_regular_file(server(folder)) && c.exitCode == 0
+                                       ? dumpServer(folder)
+                                       : "";
+        const ToolRun r = runTool({"status", folder.string()}, scratch.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.label << ": " << r.out << r.err;
+        EXPECT_NE((c.exitCode == 1 ? r.err : r.out).find(c.says), std::string::npos)
+            << c.label << ": " << r.out << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n') + std::count(r.err.begin(), r.err.end(), '\n'),
+                  1)
+            << c.label;
+        if (!dumped.empty()) {
+            EXPECT_EQ(dumpServer(folder), dumped) << c.label;
+        }
+    }
+}
+
+TEST(Tool, PrintsItsUsageAndVersionWithoutTouchingAServer) {
+    TempFolder scratch;
+    const ToolRun help = runTool({"--help"}, scratch.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("usage: bovanel-db init FOLDER [--rows N] [--force]\n"), std::string::npos);
+    EXPECT_NE(help.out.find("bovanel-db status FOLDER\n"), std::string::npos);
+    const ToolRun version = runTool({"--version"}, scratch.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "bovanel-db " BOVANEL_VERSION "\n");
+    const ToolRun wrong = runTool({"--verbose"}, scratch.path());
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("usage: bovanel-db"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "support/RecordingDriver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WindowSystem.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractItemModelTester>
@@ -65,7 +66,7 @@ protected:
                                      QAbstractItemModelTester::FailureReportingMode::Fatal, window.get());
         ASSERT_TRUE(window->Load());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(windowsystem::ready(*window));
     }
 
     void TearDown() override {

@@ -148,8 +148,10 @@ TEST_F(StampWindow, ShowsTheColumnsInTheirFormats) {
     EXPECT_EQ(cell(2, 0), "200103");
     EXPECT_EQ(model()->index(0, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHCenter,
               Qt::AlignHCenter);
-    // The list is wider than the window: it scrolls sideways.
-    EXPECT_TRUE(window->DWGrid->view()->horizontalScrollBar()->maximum() > 0);
+    // Narrower than its columns, the list scrolls sideways.
+    window->resize(window->minimumSizeHint().width(), window->height());
+    QApplication::processEvents();
+    EXPECT_GT(window->DWGrid->view()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(StampWindow, MovingTheCurrentCellSelectsRowsAndShowsTheInformationLine) {

@@ -8,6 +8,7 @@
 #include "support/ServerRows.h"
 #include "support/TempFolder.h"
 #include "support/UtilityRecorders.h"
+#include "support/WindowSystem.h"
 #include "ui/DataControl.h"
 #include "ui/DropDown.h"
 #include "ui/GridView.h"
@@ -24,6 +25,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// A box as a test expects it: its prompt and its title.
+struct ExpectedBox {
+    std::string prompt;
+    std::string title;
+};
 
 // The status window on a small embedded server: AP records at each stage, a closed PO batch and
 // an open EIS batch. Statements the window sends on the utility database and the utility
@@ -63,7 +70,7 @@ protected:
                                      window.get());
         window->Load();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(windowsystem::ready(*window));
         QApplication::processEvents();
     }
 

@@ -1,8 +1,10 @@
 #include "StatusFixture.h"
 
+#include "support/UtilitySchemaDriver.h"
 #include "support/WhenShown.h"
 #include "support/WindowSystem.h"
 #include "ui/PrintPreview.h"
+#include "ui/ServerObjects.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,18 +17,13 @@
 
 namespace {
 
-struct Box {
-    std::string prompt;
-    std::string title;
-};
-
 struct ReportCase {
     const char* name;
     int item;                           // index of the "Status Reports" item
     const char* choice;                 // typed into the batch drop-down
     std::vector<std::string> database;  // sent on the utility database
     const char* preview;                // the preview's title, or nullptr when none opens
-    std::vector<Box> boxes;
+    std::vector<ExpectedBox> boxes;
     bool listOpen = false;
 };
 
@@ -34,7 +31,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Box kNoBatch{"Please select a valid batch number for report, use the drop box below...",
+const ExpectedBox kNoBatchToPrint{"Please select a valid batch number for report, use the drop box below...",
                    "Batch ID Invalid"};
 const std::string kChart = "SELECT * FROM VW_APDistStatus";
 
@@ -47,8 +44,8 @@ const ReportCase kReports[] = {
      "Auto Batch Detail - Print Preview", {}},
     {"BatchDetailKeepsBlanksAroundTheId", 5, " 000102 ", {"SPBV_AutoBatchDetailReport 0,' 000102 '"},
      "Auto Batch Detail - Print Preview", {}},
-    {"BatchDetailWithoutABatch", 5, "", {}, nullptr, {kNoBatch}, true},
-    {"BatchDetailWithBlanksOnly", 6, "   ", {}, nullptr, {kNoBatch}, true},
+    {"BatchDetailWithoutABatch", 5, "", {}, nullptr, {kNoBatchToPrint}, true},
+    {"BatchDetailWithBlanksOnly", 6, "   ", {}, nullptr, {kNoBatchToPrint}, true},
     {"VarianceWithoutABatch", 7, "", {"SELECT * FROM VW_VarianceExceededReport"},
      "Variance Threshold Exceeded - Print Preview", {}},
     {"BatchDetailOfAnIdTheServerDoesNotKnow", 5, "0001'99", {"SPBV_AutoBatchDetailReport 0,'0001''99'"}, nullptr,
@@ -87,7 +84,7 @@ protected:
         return shown;
     }
 
-    void expectBoxes(const std::vector<Box>& boxes) {
+    void expectBoxes(const std::vector<ExpectedBox>& boxes) {
         ASSERT_EQ(dialogs.boxes.size(), boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(dialogs.boxes[i].prompt.toStdString(), boxes[i].prompt);
@@ -150,6 +147,49 @@ TEST_F(StatusReports, AFaultyReportFileGivesTheBoxOfItsMethod) {
     for (const ScriptedDialogs::Box& box : dialogs.boxes) EXPECT_FALSE(box.prompt.contains("s3cret"));
     EXPECT_TRUE(sentOnDatabase().empty());
     EXPECT_FALSE(dialogs.busy);
+}
+
+// A server without an object a report reads (one Bovanel adds) gives that report's box, naming the
+// object and its script; the other reports and the window go on working.
+TEST_F(StatusReports, AReportWhoseObjectTheServerLacksSaysSoAndTheOthersStillPrint) {
+    struct Case {
+        const char* object;
+        bool view;
+        int item;
+        const char* batch;
+        const char* job;
+        int another;  // a report that still prints
+    };
+    const Case cases[] = {
+        {"SPBV_APDistReport", false, 1, "", " Error While Attempting a Print Job", 7},
+        {"SPBV_AutoBatchDetailReport", false, 6, "000101", " Error While Attempting a Print Job", 0},
+        {"VW_VarianceExceededReport", true, 7, "", " Error While Attempting a Variance Report Print Job", 4},
+    };
+    const std::string script = ui::serverObjectsScript().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        UtilitySchemaDriver lacking(folder.path());
+        if (c.view)
+            lacking.removeView(c.object);
+        else
+            lacking.removeProcedure(c.object);
+        recordUtilityCalls(lacking);
+        window->BatchListDrop->editor()->clear();
+        QTest::keyClicks(window->BatchListDrop->editor(), c.batch);
+        dialogs.boxes.clear();
+        EXPECT_FALSE(print(c.item));
+        expectBoxes(
+            {{std::string("The server has no ") + c.object +
+                  ", which Bovanel adds to the server's own objects: an administrator creates it with "
+                  "the script " +
+                  script + "." + c.job,
+              ""}});
+        dialogs.boxes.clear();
+        EXPECT_TRUE(print(c.another));
+        window->GetSQLStatus();
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_FALSE(dialogs.busy);
+    }
 }
 
 // The second report starts from a reset control: the batch of the first does not follow it.

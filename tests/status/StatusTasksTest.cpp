@@ -6,18 +6,13 @@
 
 namespace {
 
-struct Box {
-    const char* prompt;
-    const char* title;
-};
-
 struct TaskCase {
     const char* name;
     int task;                             // index of the "Follow-up Tasks" item
     const char* setup;                    // behind the window before the task, or nullptr
     const char* choice;                   // typed into the batch drop-down
     std::vector<ui::Answer> answers;      // to the boxes, in order
-    std::vector<Box> boxes;               // every box, in order
+    std::vector<ExpectedBox> boxes;               // every box, in order
     std::vector<std::string> database;    // sent on the utility database by the task itself
     std::vector<std::string> connection;  // sent on the utility connection
     bool rereads;                         // the figures and the batch list are read again
@@ -29,10 +24,10 @@ void PrintTo(const TaskCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Box kPOPrompt{"Create Solomon PO Batch, Are You Sure?", "System Confirmation Needed"};
-const Box kPostPrompt{"Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure",
+const ExpectedBox kPOPrompt{"Create Solomon PO Batch, Are You Sure?", "System Confirmation Needed"};
+const ExpectedBox kPostPrompt{"Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure",
                       "System Confirmation Needed"};
-const Box kNoBatch{"Please select a valid batch number for this procedure, use the drop box below...",
+const ExpectedBox kNoBatchToProcess{"Please select a valid batch number for this procedure, use the drop box below...",
                    "Batch ID Invalid"};
 const std::vector<std::string> kBefore = {"000102|Open", "000101|Closed"};
 const std::vector<std::string> kPosted = {"000102|Closed", "000101|Closed"};
@@ -63,8 +58,8 @@ const TaskCase kTasks[] = {
      {"SPBV_SetPOAfterPCEBatch '000102',1"}, true, kPosted},
     {"PostProcessingCancelled", 3, nullptr, "000102", {ui::Answer::Cancel}, {kPostPrompt}, {},
      {}, false, kBefore},
-    {"PostProcessingWithoutABatch", 3, nullptr, "", {}, {kNoBatch}, {}, {}, false, kBefore, true},
-    {"PostProcessingWithBlanksOnly", 3, nullptr, "   ", {}, {kNoBatch}, {}, {}, false, kBefore, true},
+    {"PostProcessingWithoutABatch", 3, nullptr, "", {}, {kNoBatchToProcess}, {}, {}, false, kBefore, true},
+    {"PostProcessingWithBlanksOnly", 3, nullptr, "   ", {}, {kNoBatchToProcess}, {}, {}, false, kBefore, true},
     {"PostProcessingKeepsBlanksAroundTheId", 3, nullptr, " 000102 ", {ui::Answer::Ok}, {kPostPrompt}, {},
      {"SPBV_SetPOAfterPCEBatch ' 000102 ',1"}, true, kPosted},
     {"PostProcessingOfAnIdTheServerDoesNotKnow", 3, nullptr, "0001'02", {ui::Answer::Ok},
@@ -105,8 +100,8 @@ TEST_P(StatusTask, ShowsItsBoxesSendsItsCallsAndThenTheServersState) {
 
     ASSERT_EQ(dialogs.boxes.size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-        EXPECT_EQ(dialogs.boxes[i].prompt, c.boxes[i].prompt) << i;
-        EXPECT_EQ(dialogs.boxes[i].title, c.boxes[i].title) << i;
+        EXPECT_EQ(dialogs.boxes[i].prompt.toStdString(), c.boxes[i].prompt) << i;
+        EXPECT_EQ(dialogs.boxes[i].title.toStdString(), c.boxes[i].title) << i;
         EXPECT_FALSE(dialogs.boxes[i].busyWhenShown) << i;
     }
     EXPECT_EQ(sentOnConnection(), c.connection);

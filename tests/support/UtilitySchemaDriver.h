@@ -30,6 +30,10 @@ public:
         const auto v = findView(name);
         if (v != schema.views.end()) schema.views.erase(v);
     }
+    void removeProcedure(std::string_view name) {
+        EXPECT_NE(schema.procedures.find(name), nullptr) << "no procedure " << name;
+        schema.procedures.remove(name);
+    }
 
     server::DatabaseSchema schema;
 

@@ -31,11 +31,20 @@ inline void comeBackFromAnotherProgram(QWidget& window) {
     QApplication::processEvents();
 }
 
+// Waits until the user can work in the window: on screen, and the application's active window,
+// as a desktop makes a window newly opened. On a real display the application hears of the
+// activation after the window system has made it; keys go by the application's active window.
+[[nodiscard]] inline bool ready(QWidget& window) {
+    QWidget* top = window.window();
+    return QTest::qWaitForWindowExposed(top) &&
+           QTest::qWaitFor([top] { return QApplication::activeWindow() == top; });
+}
+
 // The window becomes the active window again, as when a window above it closes. Returns whether
 // it did.
 [[nodiscard]] inline bool activate(QWidget& window) {
     window.activateWindow();
-    const bool active = QTest::qWaitForWindowActive(&window);
+    const bool active = ready(window);
     QApplication::processEvents();
     return active;
 }

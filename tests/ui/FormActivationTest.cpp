@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -31,8 +32,21 @@ struct Form {
     int arrivals = 0;
 };
 
-// Closes the modal window the way a user does: once it is the active window.
-void closeWhenActive() {
+// When the user closes the modal window: once the application has it as its active window, or as
+// soon as the window system has made it active, before the application hears of it (offscreen
+// both come at once; on a real display the application hears later).
+enum class Closing { OnceActive, AtOnce };
+
+void closeModal(Closing when) {
+    if (when == Closing::AtOnce) {
+        QTimer::singleShot(0, qApp, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            modal->close();
+        });
+        return;
+    }
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -55,76 +69,84 @@ TEST(FormActivation, ArrivesAtFirstShowAndFromOtherWindowsOfTheApplicationOnly) 
     QApplication::processEvents();
     EXPECT_EQ(form.arrivals, 1) << "first show";
 
+    // A modal window opened and closed; the others are left and come back from.
     struct Case {
         const char* what;
-        std::function<void()> leave;  // and come back
+        std::function<void(Closing)> leave;
         int arrivals;
+        bool modal = true;
     };
     const Case cases[] = {
         {"another window of the application, modal over it, closes",
-         [&] {
+         [&](Closing when) {
              Form other(&form.window);
-             closeWhenActive();
+             closeModal(when);
              other.window.exec();
-             EXPECT_EQ(other.arrivals, 1);
-         },
-         1},
-        {"another top-level window of the application",
-         [&] {
-             Form other;
-             other.window.show();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(&other.window));
+             // Closed at once, it may be gone before its own arrival comes round.
+             if (when == Closing::OnceActive) {
+                 EXPECT_EQ(other.arrivals, 1);
+             }
          },
          1},
         {"a message box of the window",
-         [] {
-             closeWhenActive();
+         [](Closing when) {
+             closeModal(when);
              ui::inform("Batch 000103 is closed.", "System Administration");
          },
          0},
         {"a confirmation of the window",
-         [] {
-             closeWhenActive();
+         [](Closing when) {
+             closeModal(when);
              ui::Dialogs::instance().message("Run it?", "System Confirmation Needed", ui::Buttons::OkCancel,
                                              2);
          },
          0},
-        {"its drop-down list",
-         [&] {
-             drop->dropDown();
-             ASSERT_TRUE(drop->isDroppedDown());
-             QTest::keyClick(drop->listView(), Qt::Key_Escape);
-         },
-         0},
         {"a print preview of the window",
-         [&] {
+         [&](Closing when) {
              QPrinter printer;
              QPrintPreviewDialog preview(&printer, &form.window);
-             closeWhenActive();
+             closeModal(when);
              preview.exec();
          },
          0},
         {"a file dialog of the window",
-         [&] {
+         [&](Closing when) {
              QFileDialog files(&form.window);
              files.setOption(QFileDialog::DontUseNativeDialog);
-             closeWhenActive();
+             closeModal(when);
              files.exec();
          },
          0},
+        {"another top-level window of the application",
+         [](Closing) {
+             Form other;
+             other.window.show();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other.window));
+         },
+         1, false},
+        {"its drop-down list",
+         [&](Closing) {
+             drop->dropDown();
+             ASSERT_TRUE(drop->isDroppedDown());
+             QTest::keyClick(drop->listView(), Qt::Key_Escape);
+         },
+         0, false},
         {"another program",
-         [&] {
+         [&](Closing) {
              windowsystem::leaveForAnotherProgram();
              windowsystem::comeBackFromAnotherProgram(form.window);
          },
-         0},
+         0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int before = form.arrivals;
-        c.leave();
-        ASSERT_TRUE(windowsystem::activate(form.window));
-        EXPECT_EQ(form.arrivals - before, c.arrivals);
+        for (const Closing when : {Closing::OnceActive, Closing::AtOnce}) {
+            if (!c.modal && when == Closing::AtOnce) continue;
+            SCOPED_TRACE(std::string(c.what) + (when == Closing::AtOnce ? ", closed at once" : ""));
+            const int before = form.arrivals;
+            c.leave(when);
+            ASSERT_TRUE(windowsystem::activate(form.window));
+            EXPECT_EQ(form.arrivals - before, c.arrivals);
+        }
     }
 }
 

@@ -144,8 +144,11 @@ TEST_F(GridCopy, ARightClickOpensTheMenuWithoutMovingOrSelecting) {
     QMenu* menu = fixtures::rightClickCell(*grid, 3, 1);
 
     ASSERT_NE(menu, nullptr);
-    const std::vector<std::pair<QString, bool>> expected = {
-        {"&Copy\tCtrl+C", true}, {"Select &All\tCtrl+A", true}, {"-", true}, {"&Export to CSV...\t", true}};
+    const std::vector<std::pair<QString, bool>> expected = {{"&Copy\tCtrl+C", true},
+                                                            {"Select &All\tCtrl+A", true},
+                                                            {"&Find...\tCtrl+F", true},
+                                                            {"-", true},
+                                                            {"&Export to CSV...\t", true}};
     EXPECT_EQ(fixtures::entries(*menu), expected);
     EXPECT_EQ(control.currentRow(), 1);
     EXPECT_EQ(listed(*grid), Rows{1});
@@ -220,7 +223,7 @@ TEST_F(GridCopy, AnEmptyGridOffersOnlyTheExportOfItsHeadings) {
     const auto e = fixtures::entries(*menu);
     EXPECT_FALSE(e[0].second);
     EXPECT_FALSE(e[1].second);
-    EXPECT_TRUE(e[3].second);
+    EXPECT_TRUE(e[4].second);
     QTest::keyClick(grid->view(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard(), "");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/RecordSet.h"
+#include "support/WindowSystem.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
@@ -74,7 +75,7 @@ inline std::unique_ptr<ui::DataGrid> shownGrid(ui::DataControl* control,
     grid->setDataSource(control);
     grid->resize(500, 300);
     grid->show();
-    if (!QTest::qWaitForWindowExposed(grid.get())) ADD_FAILURE() << "the grid was not shown";
+    if (!windowsystem::ready(*grid)) ADD_FAILURE() << "the grid was not shown";
     return grid;
 }
 

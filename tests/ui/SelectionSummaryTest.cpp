@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,55 @@ TEST_F(SelectionSummary, AssistiveToolsReadTheSelectionFromTheGridsOwnList) {
     EXPECT_EQ(moved->tableCellInterface()->rowIndex(), 1);
     EXPECT_EQ(moved->tableCellInterface()->columnIndex(), 1);
     EXPECT_EQ(moved->text(QAccessible::Name), "row 1");
+}
+
+TEST_F(SelectionSummary, AGridWithAnAmountColumnShowsItInAStatusLineThatFollowsEveryChange) {
+    show(fixtures::transactions(), fixtures::transactionColumns());
+    auto* line = grid->findChild<QLabel*>("SelectionTotals");
+    ASSERT_NE(line, nullptr);
+    // What the user sees once the event loop has turned; assistive tools read the same.
+    const auto shown = [&] {
+        QApplication::processEvents();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), line->text());
+        return line->isVisible() ? line->text() : QString("(hidden)");
+    };
+    EXPECT_EQ(shown(), "No rows selected");
+
+    clickCell(*grid, 0, 0);
+    EXPECT_EQ(shown(), "1 row selected, Amount total $1,234.50");
+    clickCell(*grid, 3, 0, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "2 rows selected, Amount total $1,214.50");
+    QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "4 rows selected, Amount total $1,215.00");
+    // The program's own changes too, and a new record set.
+    grid->removeSelected(1);
+    EXPECT_EQ(shown(), "3 rows selected, Amount total $1,235.00");
+    control.setRecordSet(fixtures::transactions());
+    EXPECT_EQ(shown(), "No rows selected");
+    grid->addSelected(1);
+    EXPECT_EQ(shown(), "1 row selected, Amount total $.50");
+
+    // No amount column, no status line; the rows take its room.
+    const int rowsHigh = grid->view()->height();
+    grid->setColumns({{"Vendor Name", "VENDOR", 120}, {"Id", "Id", 40}});
+    EXPECT_EQ(shown(), "(hidden)");
+    EXPECT_GT(grid->view()->height(), rowsHigh);
+    grid->setColumn(1, {"Id", "Id", 40, "Currency"});
+    EXPECT_EQ(shown(), "1 row selected, Id total $2.00");
+}
+
+TEST_F(SelectionSummary, HalfAMillionRowsSelectedAtOnceShowTheirTotal) {
+    db::RecordSetBuilder b({{"Amount", db::Type::Decimal, 2}});
+    for (int r = 0; r < 500'000; ++r) {
+        b.append(0, db::Value(db::Decimal{r % 2 ? 1 : -3, 2}));
+        b.endRow();
+    }
+    show(b.finish(), {{"Amount", "Amount", 90, "$#,###,###,###.00"}});
+    auto* line = grid->findChild<QLabel*>("SelectionTotals");
+    ASSERT_NE(line, nullptr);
+    QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(line->text(), "500,000 rows selected, Amount total -$5,000.00");
 }
 
 TEST(ExactSum, KeepsTheLargestScaleAndKnowsWhenItLeavesItsRange) {

@@ -4,20 +4,73 @@
 #include "db/Names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace db::sqlite {
 namespace {
 
+// Set when a write passed the process's file-size limit (SIGXFSZ), until the failure is reported.
+volatile std::sig_atomic_t fileSizeLimitPassed = 0;
+
+extern "C" void noteFileSizeLimit(int) {
+    fileSizeLimitPassed = 1;
+}
+
+// The engine's text, with the system's reason when a file could not be opened, read or written.
+// A write past the process's file-size limit fails as a full disk does: there is no room for it.
+Error errorOf(sqlite3* db, int code, std::string text) {
+    const int primary = code & 0xFF;
+    const int system = sqlite3_system_errno(db);
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && (system == EFBIG || fileSizeLimitPassed)) {
+        fileSizeLimitPassed = 0;
+        return Error("the file has reached the largest size this process may write (the file-size limit)", {},
+                     SQLITE_FULL);
+    }
+    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+        text += " (" + std::string(std::strerror(system)) + ")";
+    return Error(text, {}, code);
+}
+
 [[noreturn]] void failWith(sqlite3* db) {
-    throw Error(sqlite3_errmsg(db), {}, sqlite3_extended_errcode(db));
+    throw errorOf(db, sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+// By default the kernel kills a process whose write passes its file-size limit, without a word;
+// caught, the write fails (EFBIG) and the failure is reported like a full disk.
+void reportFileSizeLimitAsFailure() {
+#ifdef SIGXFSZ
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+        struct sigaction note {};
+        note.sa_handler = noteFileSizeLimit;
+        sigemptyset(&note.sa_mask);
+        sigaction(SIGXFSZ, &note, nullptr);
+    });
+#endif
 }
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) failWith(db);
+}
+
+void exec(sqlite3* db, std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string m = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw errorOf(db, sqlite3_extended_errcode(db), std::move(m));
+    }
 }
 
 std::int64_t pow10(std::uint8_t scale) {
@@ -183,9 +236,10 @@ Connection Connection::open(const std::string& path, bool create) {
     return openWithFlags(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-Connection Connection::openWithFlags(const std::string& path, int flags) {
+Connection Connection::openWithFlags(const std::string& path, int flags, const char* vfs) {
+    reportFileSizeLimitAsFailure();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, vfs);
     Connection c;
     c.db_.reset(raw);
     if (rc != SQLITE_OK) {
@@ -205,14 +259,7 @@ void Connection::fail() const {
 }
 
 void Connection::exec(std::string_view sql) {
-    const std::string text(sql);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(get(), text.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        const std::string m = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        throw Error(m, {}, rc);
-    }
+    sqlite::exec(get(), sql);
 }
 
 Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
@@ -223,10 +270,10 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return Statement(raw);
 }
 
-Statement& StatementCache::get(std::string_view sql) {
+Statement& StatementCache::get(std::string_view sql, const std::function<Statement(std::string_view)>& prepare) {
     auto hit = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == sql; });
     if (hit == kept_.end()) {
-        Statement s = connection_.prepare(sql);
+        Statement s = prepare ? prepare(sql) : connection_.prepare(sql);
         if (kept_.size() >= capacity_) kept_.pop_back();
         kept_.emplace_front(std::string(sql), std::move(s));
     } else if (hit != kept_.begin()) {
@@ -237,8 +284,8 @@ Statement& StatementCache::get(std::string_view sql) {
     return s;
 }
 
-Transaction::Transaction(sqlite3* connection) : c_(connection) {
-    check(c_, sqlite3_exec(c_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+Transaction::Transaction(sqlite3* connection, Kind kind) : c_(connection) {
+    exec(c_, kind == Writes ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction() {
@@ -246,7 +293,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    check(c_, sqlite3_exec(c_, "COMMIT", nullptr, nullptr, nullptr));
+    exec(c_, "COMMIT");
     open_ = false;
 }
 

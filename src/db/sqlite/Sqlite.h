@@ -14,7 +14,8 @@
 #include <vector>
 
 // Thin ownership of SQLite handles for the embedded server. Failures are db::Error with the
-// engine's message text.
+// engine's message text (and the system's reason for a failing file) and SQLite's extended
+// result code as the native code.
 namespace db::sqlite {
 
 struct CloseDb {
@@ -56,8 +57,9 @@ class Connection {
 public:
     // Opens an existing file read-write, or creates it when create is set.
     static Connection open(const std::string& path, bool create);
-    // SQLITE_OPEN_* flags; with SQLITE_OPEN_URI the path may be a file: URI.
-    static Connection openWithFlags(const std::string& path, int flags);
+    // SQLITE_OPEN_* flags; with SQLITE_OPEN_URI the path may be a file: URI. vfs: SQLite's name of
+    // the file access to use, its default when null.
+    static Connection openWithFlags(const std::string& path, int flags, const char* vfs = nullptr);
 
     sqlite3* get() const { return db_.get(); }
 
@@ -78,8 +80,9 @@ public:
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // Prepares the text (one statement) at its first use; throws as Connection::prepare.
-    Statement& get(std::string_view sql);
+    // Prepares the text (one statement) at its first use, with `prepare` when given; throws as
+    // Connection::prepare.
+    Statement& get(std::string_view sql, const std::function<Statement(std::string_view)>& prepare = {});
 
 private:
     Connection& connection_;
@@ -87,12 +90,14 @@ private:
     std::list<std::pair<std::string, Statement>> kept_;
 };
 
-// Rolls back in its destructor unless committed. IMMEDIATE takes the write lock at once, so two
-// writers queue up instead of deadlocking on the upgrade.
+// Rolls back in its destructor unless committed. A writer's takes the write lock at once
+// (IMMEDIATE), so two writers queue up instead of deadlocking on the upgrade; a reader's holds one
+// snapshot from its first read to its end.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* connection);
-    explicit Transaction(Connection& c) : Transaction(c.get()) {}
+    enum Kind { Writes, Reads };
+    explicit Transaction(sqlite3* connection, Kind kind = Writes);
+    explicit Transaction(Connection& c, Kind kind = Writes) : Transaction(c.get(), kind) {}
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -47,7 +47,7 @@ db::RecordSet batchDetailReport(ProcedureContext& c, const std::vector<Value>& a
     requireMode(c, a[0], {0, 1});
     const std::string id = trimmed(a[1]);
     if (countOf(c, "SELECT COUNT(*) FROM AutoBatch WHERE Batch_Id = ?1", {id}) == 0)
-        c.fail("unknown batch '" + a[1].text() + "'");
+        c.fail("unknown batch " + echo(a[1].text()));
     const std::string withoutCsi = a[0].integer() == 1 ? " AND (trim(d.CSI_Code) IN ('', 'None'))" : "";
     return c.query(R"(SELECT b.Batch_Id, b.Kind, b.Descr AS BatchDescr, b.CreatedOn,
        CASE b.Status WHEN 'O' THEN 'open' ELSE 'post-processed' END AS BatchStatus,
@@ -84,8 +84,9 @@ std::string apDistReportSelect(int selection) {
 // The data of the status reports: the AP distribution records by selection, the lines of an
 // auto-batch, and the groups over the variance threshold.
 void addReportObjects(DatabaseSchema& s) {
-    s.procedures.add({"SPBV_APDistReport", {ArgType::Integer}, apDistReport});
-    s.procedures.add({"SPBV_AutoBatchDetailReport", {ArgType::Integer, ArgType::Text}, batchDetailReport});
+    s.procedures.add({"SPBV_APDistReport", {ArgType::Integer}, apDistReport, 0, {}, true});
+    s.procedures.add(
+        {"SPBV_AutoBatchDetailReport", {ArgType::Integer, ArgType::Text}, batchDetailReport, 0, {}, true});
     s.views.push_back({"VW_VarianceExceededReport",
                        kVarianceView,
                        {{"APAmount", db::Type::Decimal, db::Decimal::kMoneyScale},

@@ -20,8 +20,8 @@ std::string listedRows(int mode) {
 // once per call: the block check and the stamping then work on this copy, and the updates visit
 // the transactions in the order of the table's pages (TranRow is their rowid). The items' rowid
 // hints find the transactions fast; should one no longer hold (the ledger file was rebuilt, say),
-// the keys find them again and the hints are renewed.
-void readOpenItems(ProcedureContext& c) {
+// the keys find them again, and a call that writes renews the hints.
+void readOpenItems(ProcedureContext& c, bool renewHints) {
     // Keyed in the order the items are read, group by group: the block check's sums then pass
     // over the groups in order, with nothing to sort.
     c.run(R"(CREATE TEMP TABLE IF NOT EXISTS OpenItem (
@@ -31,15 +31,21 @@ void readOpenItems(ProcedureContext& c) {
     const std::string items =
         "FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0 ";
     const std::string open = " WHERE g.Status = 'O'";
-    const std::string read =
+    const std::string insert =
         "INSERT INTO temp.OpenItem SELECT t.rowid, i.RecordID, i.fiscalno, i.system_cd, "
         "i.batch_id, i.detail_num, t.amount, t.User1 " +
-        items + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
+        items;
+    const std::string read =
+        insert + "JOIN PJTRAN t NOT INDEXED ON t.rowid = i.TranRow AND " + keyJoin("t", "i") + open;
     c.run("DELETE FROM temp.OpenItem");
     if (c.run(read) == countOf(c, "SELECT COUNT(*) " + items + open)) return;
+    c.run("DELETE FROM temp.OpenItem");
+    if (!renewHints) {
+        c.run(insert + "JOIN PJTRAN t ON " + keyJoin("t", "i") + open);
+        return;
+    }
     c.run("UPDATE GroupItem SET TranRow = (SELECT t.rowid FROM PJTRAN t WHERE " + keyJoin("t", "GroupItem") +
           ") WHERE RecordID IN (SELECT RecordID FROM StampGroup WHERE Status = 'O')");
-    c.run("DELETE FROM temp.OpenItem");
     c.run(read);
 }
 
@@ -55,7 +61,7 @@ std::int64_t blockedTransactions(ProcedureContext& c) {
 }
 
 db::RecordSet groupStampBlock(ProcedureContext& c, const std::vector<Value>&) {
-    readOpenItems(c);
+    readOpenItems(c, false);
     const std::int64_t blocked = blockedTransactions(c);
     c.run("DELETE FROM temp.OpenItem");
     return c.query("SELECT ?1 AS BlockedTransactions", {blocked});
@@ -76,7 +82,7 @@ void stamp(ProcedureContext& c, int mode, const Value& periodArg) {
     if (periodArg.isNull()) c.fail("mode " + std::to_string(mode) + " needs a period");
     const std::string period = trimmed(periodArg);
     if (!validPeriod(period)) c.fail("invalid period " + echo(periodArg.text()) + ", required format yyyymm");
-    readOpenItems(c);
+    readOpenItems(c, true);
     if (const auto blocked = blockedTransactions(c); blocked > 0)
         c.fail(std::to_string(blocked) + " transactions exceed the variance threshold");
     const std::int64_t id = countOf(c, "SELECT IFNULL(MAX(StampID), 0) + 1 FROM StampLog");
@@ -189,7 +195,7 @@ void addStampObjects(DatabaseSchema& s) {
             detail_num INTEGER  NOT NULL,
             RecordID   INTEGER  NOT NULL,
             PrevUser1  CHAR(30)))");
-    s.procedures.add({"SPBV_GroupStampBlock", {}, groupStampBlock});
+    s.procedures.add({"SPBV_GroupStampBlock", {}, groupStampBlock, 0, {}, true});
     s.procedures.add({"SPBV_GroupStamp", {ArgType::Integer, ArgType::Text}, groupStamp, 1, {0, 6}});
 }
 
