@@ -2,15 +2,12 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
+#include "support/CutOff.h"
 
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -488,21 +485,13 @@ TEST_P(BackendSuite, ABatchThatFailsHalfwayChangesNothing) {
 TEST_P(BackendSuite, ABatchCutOffByTheEndOfItsProcessChangesNothing) {
     createStamps(*session_, *backend_);
     session_.reset();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(support::cutOffAtFirstProgress([&](const db::BatchProgress& progress) {
         const auto session = backend_->driver().connect(backend_->connectString(), 10);
         const auto update = session->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
         db::ParameterRows rows = stampRows(1, 10);
         for (int i = 11; i <= 500; ++i) rows.push_back({Value("x" + std::to_string(i)), Value(i)});
-        update->executeBatch(rows, [](std::size_t done, std::size_t) {
-            if (done > 0) raise(SIGKILL);
-        });
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the batch was not cut off";
+        update->executeBatch(rows, progress);
+    })) << "the batch was not cut off";
     const auto other = backend_->driver().connect(backend_->connectString(), 10);
     EXPECT_EQ(stampsSeenBy(*other), std::vector<std::string>(10, ""));
 }

@@ -1,11 +1,8 @@
 #include "ServerFixture.h"
 
+#include "support/CutOff.h"
+
 #include <gmock/gmock.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 using db::Value;
 
@@ -143,20 +140,11 @@ TEST_F(GroupItems, ABatchOfHidingsIsOneTransaction) {
 TEST_F(GroupItems, ABatchOfHidingsCutOffByTheEndOfItsProcessChangesNothing) {
     const auto id = markedGroup("1", 200);
     const std::string before = everything();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(support::cutOffAtFirstProgress([&](const db::BatchProgress& progress) {
         const auto session = driver.connect("Database=VESK_UTIL", 0);
-        const auto hide = session->prepare(kHide);
         db::ParameterRows rows;
         for (int i = 1; i <= 200; ++i) rows.push_back({id, "202401|AP|1|" + std::to_string(i)});
-        hide->executeBatch(rows, [](std::size_t done, std::size_t) {
-            if (done > 0) raise(SIGKILL);
-        });
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the batch was not cut off";
+        session->prepare(kHide)->executeBatch(rows, progress);
+    })) << "the batch was not cut off";
     EXPECT_EQ(everything(), before);
 }
