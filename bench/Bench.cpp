@@ -98,6 +98,10 @@ void showUntilReady(QWidget& window, ui::DataControl& lastList) {
     loop.exec();
 }
 
+void untilArrived(ui::DataControl& list) {
+    while (list.isArriving()) QApplication::processEvents();
+}
+
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

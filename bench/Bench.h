@@ -51,6 +51,10 @@ struct Child {
 // arrival loads last, holds its rows, whichever comes last.
 void showUntilReady(QWidget& window, ui::DataControl& lastList);
 
+// Runs events until the list's record set has arrived whole and what follows its arrival (a count)
+// has run.
+void untilArrived(ui::DataControl& list);
+
 // Median wall time of `runs` calls of `work`, in milliseconds; `prepare` runs untimed before
 // each call.
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {});

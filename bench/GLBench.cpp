@@ -1,7 +1,7 @@
 // The GL journal window on a 1,000,000-transaction server: opening it until it has painted with
-// its five sources, beside the five statements read through SQLite's C API; and the totals of
-// 10,000 selected records, beside the same sums over the snapshot's values in a plain loop and
-// beside the same statement through SQLite's C API.
+// its five sources, beside the five statements read through SQLite's C API; the totals of 10,000
+// selected records, beside the same sums over the snapshot's values in a plain loop and beside the
+// same statement through SQLite's C API; and setting the status of 10,000 selected records.
 #include "Bench.h"
 #include "RawSqlite.h"
 
@@ -9,6 +9,7 @@
 #include "glprocessor/frmGLProcessor.h"
 #include "server/EmbeddedServer.h"
 #include "ui/DataControl.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -130,6 +131,51 @@ void journal(bench::Context& context) {
                    median(oursTotals), median(rawFloor), "us"});
 }
 
+// Setting the active status of 10,000 records selected in the window, beside one prepared UPDATE
+// of the same records by their row, in one transaction. Each round starts with them inactive; the
+// flags are as they were at the end.
+void statusOfSelected(bench::Context& context) {
+    constexpr std::size_t kSelectedRecords = 10'000;
+    const auto folder = context.demoServer(1'000'000);
+    bench::RawSqlite raw(folder, server::DatabaseId::Utility);
+    raw.exec("CREATE TEMP TABLE KeptStatus AS SELECT ExcelRow, StatusMark FROM GLJRecord");
+    if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
+        throw std::runtime_error("the demo server did not open");
+    {
+        frmGLProcessor window;
+        window.Load();
+        window.GLJGrid->setRowSelection(ui::RowSelection::Several);
+        const db::RecordSet& records = window.GLData->recordSet();
+        if (records.rowCount() < kSelectedRecords) throw std::runtime_error("the window lists too few records");
+        const std::size_t excelRow = records.fieldIndex("ExcelRow");
+        db::ParameterRows keys;
+        for (std::size_t r = 0; r < kSelectedRecords; ++r) keys.push_back({1, records.value(r, excelRow)});
+        const auto inactive = [&] { raw.exec("UPDATE GLJRecord SET StatusMark = 0"); };
+        std::vector<double> ours, floor;
+        for (int round = 0; round < 7; ++round) {
+            inactive();
+            window.GLJGrid->clearSelection();
+            for (std::size_t r = 0; r < kSelectedRecords; ++r)
+                window.GLJGrid->addSelected(static_cast<ui::DataControl::Bookmark>(r));
+            ours.push_back(bench::medianMs(1, [&] { window.SetGLJRecordStatus_Multi(1); }));
+            if (std::stoul(raw.firstValue("SELECT COUNT(*) FROM GLJRecord WHERE StatusMark = 1")) != kSelectedRecords)
+                throw std::runtime_error("the records did not take the status");
+            inactive();
+            floor.push_back(bench::medianMs(1, [&] {
+                raw.runInOneTransaction("UPDATE GLJRecord SET StatusMark = ?1 WHERE ExcelRow = ?2", keys);
+            }));
+        }
+        bench::report({"status of 10,000 selected GL records set in the GL window, beside one UPDATE of them",
+                       median(ours), median(floor), "ms"});
+    }
+    raw.exec(
+        "UPDATE GLJRecord SET StatusMark = (SELECT k.StatusMark FROM temp.KeptStatus k WHERE k.ExcelRow = "
+        "GLJRecord.ExcelRow)");
+    common::CloseDatabases();
+    common::globals().UtilityConnection.reset();
+}
+
 bench::Registration journalScenario("gl", journal);
+bench::Registration statusScenario("gl-status", statusOfSelected);
 
 }  // namespace

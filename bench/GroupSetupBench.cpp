@@ -1,8 +1,9 @@
 // The group set-up window on the demo server of 1,000,000 transactions:
 // - opening it until it has painted with its lists loaded, beside the same statements read
 //   through SQLite's C API;
-// - 1,000 moves down the AP list with the arrow key, each preparing and loading the invoice
-//   choices of the record moved onto, beside the same 1,000 preparations and loads through the
+// - 1,000 moves down the AP list with the arrow key held down, beside as many through the same
+//   list in a grid that prepares nothing; and the time from the key's release until the invoice
+//   choices of the record reached are shown, beside one preparation and its reading through the
 //   C API.
 #include "Bench.h"
 #include "RawSqlite.h"
@@ -15,8 +16,10 @@
 #include "ui/GridView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -66,16 +69,52 @@ void opening(const std::filesystem::path& folder) {
     bench::report({"group set-up window to first paint with its lists", median(ours), median(floor), "ms"});
 }
 
+// The AP list of the window again, in a grid of a window of the same size that prepares nothing
+// when its current row moves.
+struct BareList {
+    explicit BareList(frmGrpSetup& window) {
+        dialog.resize(window.size());
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(grid);
+        std::vector<ui::GridColumn> columns;
+        for (int c = 0; c < window.APDGrid->columnCount(); ++c) columns.push_back(window.APDGrid->column(c));
+        grid->setColumns(columns);
+        grid->setRowSelection(window.APDGrid->rowSelection());
+        grid->setDataSource(data);
+        data->setRecordSet(window.APLogData->recordSet(), ui::DataControl::Start::NoRecord);
+        dialog.show();
+        QApplication::processEvents();
+    }
+    QDialog dialog;
+    ui::DataControl* data = new ui::DataControl(&dialog);
+    ui::DataGrid* grid = new ui::DataGrid(&dialog);
+};
+
+// A key held down on the grid: its first press, then the presses the keyboard repeats, with
+// events running between them as between a keyboard's repeats. Its release is apart.
+void holdDown(ui::DataGrid& grid, int moves) {
+    for (int i = 0; i < moves; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(grid.view(), &press);
+        QApplication::processEvents();
+    }
+}
+
+void letGo(ui::DataGrid& grid) {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(grid.view(), &release);
+}
+
 void arrowMoves(const std::filesystem::path& folder) {
     frmGrpSetup window;
     open(window);
-    ui::GridView& view = *window.APDGrid->view();
-    view.setFocus();
-    const auto down = [&view] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(&view, &press);
-    };
-    down();
+    BareList bare(window);
+    for (ui::DataGrid* grid : {window.APDGrid, bare.grid}) {
+        grid->view()->setFocus();
+        holdDown(*grid, 1);
+        letGo(*grid);
+    }
+    QApplication::processEvents();
     const db::RecordSet& records = window.APLogData->recordSet();
     const std::size_t project = records.fieldIndex("Project"), vendor = records.fieldIndex("SVendor");
     constexpr int kRounds = 5;
@@ -83,27 +122,36 @@ void arrowMoves(const std::filesystem::path& folder) {
         throw std::runtime_error("the AP list is too short");
 
     bench::RawSqlite raw(folder, server::DatabaseId::Utility);
-    const auto floorOf = [&](std::size_t first) {
-        for (std::size_t r = first; r < first + kMoves; ++r)
-            raw.prepareInvoiceChoices(std::string(records.text(r, project)),
-                                      std::string(records.text(r, vendor)));
-    };
-    std::vector<double> ours, floor;
+    int choicesShown = 0;
+    QObject::connect(window.InvoiceDropData, &ui::DataControl::recordSetChanged, [&] { ++choicesShown; });
+    std::vector<double> moves, bareMoves, choices, preparation;
     for (int round = 0; round < kRounds; ++round) {
-        const std::size_t first = static_cast<std::size_t>(round * kMoves) + 1;
+        const std::size_t last = static_cast<std::size_t>((round + 1) * kMoves);
         // The records' pages read once beforehand, so that neither side pays for reading them first.
-        floorOf(first);
-        ours.push_back(bench::medianMs(1, [&] {
-            for (int i = 0; i < kMoves; ++i) down();
-            QApplication::processEvents();
+        for (std::size_t r = last - kMoves + 1; r <= last; ++r)
+            raw.prepareInvoiceChoices(std::string(records.text(r, project)), std::string(records.text(r, vendor)));
+        moves.push_back(bench::medianMs(1, [&] { holdDown(*window.APDGrid, kMoves); }));
+        const int before = choicesShown;
+        choices.push_back(bench::medianMs(1, [&] {
+            letGo(*window.APDGrid);
+            while (choicesShown == before) QApplication::processEvents();
         }));
-        if (window.APLogData->currentRow() != static_cast<int>(first) + kMoves - 1)
+        if (window.APLogData->currentRow() != static_cast<int>(last))
             throw std::runtime_error("the arrow key did not move the AP list");
-        floor.push_back(bench::medianMs(1, [&] { floorOf(first); }));
+        bareMoves.push_back(bench::medianMs(1, [&] { holdDown(*bare.grid, kMoves); }));
+        letGo(*bare.grid);
+        QApplication::processEvents();
+        preparation.push_back(bench::medianMs(1, [&] {
+            raw.prepareInvoiceChoices(std::string(records.text(last, project)),
+                                      std::string(records.text(last, vendor)));
+        }));
     }
-    bench::report(
-        {std::to_string(kMoves) + " arrow moves through the AP list, each loading the invoice choices",
-         median(ours), median(floor), "ms"});
+    bench::report({"1,000 arrow moves through the AP list, a key held down, beside as many through the same "
+                   "list preparing nothing",
+                   median(moves), median(bareMoves), "ms"});
+    bench::report({"1,000 arrow moves: invoice choices shown after the key's release, beside one preparation "
+                   "read through the C API",
+                   median(choices), median(preparation), "ms"});
 }
 
 void groupSetup(bench::Context& context) {

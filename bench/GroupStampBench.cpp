@@ -1,7 +1,9 @@
 // SPBV_GroupStamp over 100,000 ready transactions, mode 0 then mode 2, each beside the floor: the
 // same rows updated directly through the SQLite C API, one prepared UPDATE by rowid in one
-// transaction, with the server's own connection settings.
+// transaction, with the server's own connection settings; a stamp's floor also logs each row's
+// previous stamp, as a rollback needs.
 #include "Bench.h"
+#include "StampFloor.h"
 
 #include "db/Value.h"
 #include "db/sqlite/Sqlite.h"
@@ -32,14 +34,8 @@ std::string digits(int value, int width) {
     return buf;
 }
 
-// A ready row: where it is and the stamp it has before any stamping.
-struct Ready {
-    std::int64_t rowid;
-    Value previous;
-};
-
 // The ready rows in rowid order.
-std::vector<Ready> buildServer(const std::filesystem::path& folder) {
+std::vector<bench::StampedRow> buildServer(const std::filesystem::path& folder) {
     server::createDatabases(folder, false);
     Connection c = Connection::open(server::serverFile(folder).string(), false);
     c.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
@@ -54,7 +50,7 @@ std::vector<Ready> buildServer(const std::filesystem::path& folder) {
     Statement group =
         c.prepare("INSERT INTO StampGroup (RecordID, Invoice, SVendor) VALUES (?, 'INV', '10001')");
     server::DemoRandom random(7);
-    std::vector<Ready> ready;
+    std::vector<bench::StampedRow> ready;
     std::int64_t groupSum = 0;
     for (int n = 0; n < kTransactions; ++n) {
         const bool isReady = n % 5 == 0;
@@ -74,7 +70,7 @@ std::vector<Ready> buildServer(const std::filesystem::path& folder) {
         item.bindAll(key).bind(5, recordId).bind(6, n + 1).step();
         item.reset();
         groupSum += amount;
-        ready.push_back({n + 1, stamp});
+        ready.push_back({n + 1, key[0].text(), key[1].text(), key[2].text(), key[3].integer(), recordId, stamp});
         if (ready.size() % 4 != 0) continue;
         record.bindAll({recordId, db::Decimal::money(groupSum)}).step();
         record.reset();
@@ -86,18 +82,6 @@ std::vector<Ready> buildServer(const std::filesystem::path& folder) {
     server::createIndexes(c);
     c.exec("PRAGMA journal_mode=WAL; ANALYZE");
     return ready;
-}
-
-// The floor: each row's User1 set by its rowid, in rowid order, as a client that already knew
-// where the rows are would do it.
-void directUpdate(Connection& ledger, const std::vector<Ready>& rows, const Value* period) {
-    db::sqlite::Transaction tx(ledger);
-    Statement update = ledger.prepare("UPDATE PJTRAN SET User1 = ?2 WHERE rowid = ?1");
-    for (const Ready& r : rows) {
-        update.bind(1, r.rowid).bind(2, period ? *period : r.previous).step();
-        update.reset();
-    }
-    tx.commit();
 }
 
 double msOf(const std::function<void()>& work) {
@@ -113,17 +97,18 @@ double median(std::vector<double> v) {
 
 bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
     const auto folder = context.work() / "group-stamp";
-    const std::vector<Ready> rows = buildServer(folder);
+    const std::vector<bench::StampedRow> rows = buildServer(folder);
     server::EmbeddedSession utility(folder, DatabaseId::Utility);
     Connection ledger = Connection::open(server::serverFile(folder).string(), false);
     ledger.exec(server::kConnectionSettings);
+    bench::StampFloor floor(ledger);
     const Value period = "202401";
     std::vector<double> stamp, stampFloor, rollback, rollbackFloor;
     for (int round = 0; round < kRounds; ++round) {
         stamp.push_back(msOf([&] { utility.execute("SPBV_GroupStamp 0,'202401'"); }));
         rollback.push_back(msOf([&] { utility.execute("SPBV_GroupStamp 2"); }));
-        stampFloor.push_back(msOf([&] { directUpdate(ledger, rows, &period); }));
-        rollbackFloor.push_back(msOf([&] { directUpdate(ledger, rows, nullptr); }));
+        stampFloor.push_back(msOf([&] { floor.stamp(rows, period); }));
+        rollbackFloor.push_back(msOf([&] { floor.restore(rows); }));
     }
     const std::string count = std::to_string(rows.size()) + " transactions";
     bench::report({"group stamp mode 0, " + count, median(stamp), median(stampFloor), "ms"});

@@ -39,6 +39,15 @@ sqlite3_stmt* RawSqlite::prepare(const std::string& sql) {
     return s;
 }
 
+std::string RawSqlite::firstValue(const std::string& sql) {
+    sqlite3_stmt* s = prepare(sql);
+    std::string value;
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return value;
+}
+
 void RawSqlite::readAll(const std::string& sql) {
     sqlite3_stmt* s = prepare(sql);
     readRows(s);
@@ -144,19 +153,24 @@ std::size_t RawSqlite::writeText(const std::string& sql, const std::vector<std::
     return rows;
 }
 
-void RawSqlite::stampEachCommitted(const std::vector<Key>& keys, const std::string& period) {
-    sqlite3_stmt* s = prepare(
-        "UPDATE PJTRAN SET User1 = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 AND "
-        "detail_num = ?5");
-    for (const Key& k : keys) {
-        sqlite3_bind_text(s, 1, period.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, k.fiscalNo.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, k.systemCd.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 4, k.batchId.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_int64(s, 5, k.detailNum);
+void RawSqlite::runInOneTransaction(const std::string& sql, const db::ParameterRows& rows) {
+    sqlite3_stmt* s = prepare(sql);
+    exec("BEGIN IMMEDIATE");
+    for (const std::vector<db::Value>& values : rows) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int at = static_cast<int>(i + 1);
+            const db::Value& v = values[i];
+            if (v.isNull())
+                sqlite3_bind_null(s, at);
+            else if (v.type() == db::Type::Integer)
+                sqlite3_bind_int64(s, at, v.integer());
+            else
+                sqlite3_bind_text(s, at, v.text().c_str(), static_cast<int>(v.text().size()), SQLITE_STATIC);
+        }
         if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
         sqlite3_reset(s);
     }
+    exec("COMMIT");
     sqlite3_finalize(s);
 }
 

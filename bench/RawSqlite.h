@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Session.h"
 #include "server/Names.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,10 @@ public:
     RawSqlite(const RawSqlite&) = delete;
     RawSqlite& operator=(const RawSqlite&) = delete;
 
+    // Runs statements that return no rows.
+    void exec(const std::string& sql);
+    // The first value of the first row, as text.
+    std::string firstValue(const std::string& sql);
     // Reads every value of every row with the typed column calls.
     void readAll(const std::string& sql);
     // Writes each row as one line of text into the file: its values as SQLite's text, separated
@@ -29,10 +34,6 @@ public:
     // The bytes of the values as SQLite hands them over: text and blobs their length, numbers 8.
     std::size_t rawBytes(const std::string& sql);
 
-    struct Key {
-        std::string fiscalNo, systemCd, batchId;
-        std::int64_t detailNum;
-    };
     // Writes the rows as delimited text: each value as sqlite3_column_text gives it (null as
     // nothing), quoted where it holds the separator, a quote or a line break, after a line of
     // `headings`. The text gathers in `out`; `drain`, when given, takes it whenever it passes a
@@ -40,8 +41,9 @@ public:
     std::size_t writeText(const std::string& sql, const std::vector<std::string>& headings, char separator,
                           const char* lineEnd, std::string& out,
                           const std::function<void(std::string&)>& drain = {});
-    // One prepared UPDATE, run for each key and committed on its own.
-    void stampEachCommitted(const std::vector<Key>& keys, const std::string& period);
+    // One prepared statement run for each row of values (integers, texts and nulls), all in one
+    // transaction.
+    void runInOneTransaction(const std::string& sql, const db::ParameterRows& rows);
 
     // SPBV_GetInvoiceMapping's statements for the project and vendor in one transaction, as the
     // server runs them, then every value of the choices read; each statement prepared once for
@@ -50,7 +52,6 @@ public:
 
 private:
     sqlite3_stmt* prepare(const std::string& sql);
-    void exec(const std::string& sql);
     void readRows(sqlite3_stmt* s);
 
     sqlite3* db_ = nullptr;

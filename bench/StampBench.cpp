@@ -1,12 +1,15 @@
 // The main window's list and stamping on a 1,000,000-transaction server, each beside the same
-// work done straight through SQLite's C API.
+// work done straight through SQLite's C API; and the first paint of a search listing all
+// 1,000,000 transactions beside that of one listing 10,000.
 #include "Bench.h"
 #include "MainWindow.h"
 #include "RawSqlite.h"
 
 #include "common/Common.h"
 #include "db/SqlText.h"
+#include "db/sqlite/Sqlite.h"
 #include "server/Schema.h"
+#include "server/Names.h"
 #include "stamp/frmStamp.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
@@ -17,9 +20,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,7 +81,10 @@ void searchAndSort(bench::Context& context) {
     std::cerr << "listing " << stage.listed << " rows of CIP " << stage.cip << ", type " << stage.type
               << "\n";
 
-    const double ours = bench::medianMs(kRuns, [&] { stage.window->cmdButton[0]->click(); });
+    const double ours = bench::medianMs(kRuns, [&] {
+        stage.window->cmdButton[0]->click();
+        bench::untilArrived(*stage.window->DCtrl);
+    });
     if (stage.window->DWGrid->view()->model()->rowCount() != static_cast<int>(stage.listed))
         throw std::runtime_error("the list does not hold the rows");
     const double floor = bench::medianMs(kRuns, [&] {
@@ -80,7 +94,10 @@ void searchAndSort(bench::Context& context) {
     bench::report({"search 1% with count", ours, floor, "ms"});
 
     QHeaderView* header = stage.window->DWGrid->view()->horizontalHeader();
-    const double oursSorted = bench::medianMs(kRuns, [&] { emit header->sectionClicked(6); });
+    const double oursSorted = bench::medianMs(kRuns, [&] {
+        emit header->sectionClicked(6);
+        bench::untilArrived(*stage.window->DCtrl);
+    });
     const double floorSorted = bench::medianMs(kRuns, [&] {
         raw.readAll(list + " ORDER BY \"AMOUNT\" ASC");
         raw.readAll(count);
@@ -107,16 +124,20 @@ void stamping(bench::Context& context) {
 
     // The same keys, read once from the list, for the floor.
     w.cmdButton[0]->click();
+    bench::untilArrived(*w.DCtrl);
     const db::RecordSet& rows = w.DCtrl->recordSet();
     if (rows.rowCount() < kStamped) throw std::runtime_error("the list is too short to stamp 10,000 rows");
-    std::vector<bench::RawSqlite::Key> keys;
+    db::ParameterRows keys;
     for (std::size_t r = 0; r < kStamped; ++r)
-        keys.push_back(
-            {std::string(rows.value(r, "FISCALNO").text()), std::string(rows.value(r, "SYSTEM_CD").text()),
-             std::string(rows.value(r, "BATCH_ID").text()), rows.value(r, "DETAIL_NUM").integer()});
+        keys.push_back({"202612", rows.value(r, "FISCALNO"), rows.value(r, "SYSTEM_CD"), rows.value(r, "BATCH_ID"),
+                        rows.value(r, "DETAIL_NUM")});
 
     const double ours = bench::medianMs(
-        3, [&] { w.cmdButton[1]->click(); },
+        3,
+        [&] {
+            w.cmdButton[1]->click();
+            bench::untilArrived(*w.DCtrl);
+        },
         [&] {
             for (int r = 0; r < kStamped; ++r)
                 w.DWGrid->addSelected(static_cast<ui::DataControl::Bookmark>(r));
@@ -124,14 +145,90 @@ void stamping(bench::Context& context) {
     const std::string list = "SELECT * FROM VW_BV_GETTRANS" + stage.where();
     const std::string count = "SELECT COUNT(*) FROM VW_BV_GETTRANS" + stage.where();
     const double floor = bench::medianMs(3, [&] {
-        raw.stampEachCommitted(keys, "202612");
+        raw.runInOneTransaction(
+            "UPDATE PJTRAN SET User1 = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 AND "
+            "detail_num = ?5",
+            keys);
         rawSource.readAll(list);
         rawSource.readAll(count);
     });
     bench::report({"stamp 10,000 rows and search again", ours, floor, "ms"});
 }
 
+// A copy of the demo server where one search lists every transaction: all of one type, unstamped,
+// of one global PO; and every hundredth of one invoice number, for a search of 10,000.
+std::filesystem::path searchServer(bench::Context& context) {
+    const char* kept = std::getenv("BOVANEL_BENCH_DATA");
+    const auto folder = (kept ? std::filesystem::path(kept) : context.work()) / "search-1000000";
+    if (std::filesystem::exists(server::serverFile(folder))) return folder;
+    const auto building = folder.string() + ".building";
+    std::filesystem::remove_all(building);
+    std::filesystem::copy(context.demoServer(kRows), building, std::filesystem::copy_options::recursive);
+    {
+        db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(building).string(), false);
+        c.exec(
+            "UPDATE PJTRAN SET system_cd = 'CN', detail_num = rowid, tr_id01 = 'GPO-100000', User1 = NULL, "
+            "tr_id02 = IIF(rowid % 100 = 0, 'INV-TENK', tr_id02); PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    std::filesystem::rename(building, folder);
+    return folder;
+}
+
+// The time from the click on Search to the first paint of the list with rows in it.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(frmStamp& window) : window_(window) { window.DWGrid->view()->viewport()->installEventFilter(this); }
+
+    double searchMs(int key, const QString& text) {
+        window_.optFindBy[key]->setChecked(true);
+        window_.TBox[0]->setText(text);
+        painted_ = false;
+        start_ = std::chrono::steady_clock::now();
+        window_.cmdButton[0]->click();
+        while (!painted_) QApplication::processEvents();
+        return std::chrono::duration<double, std::milli>(at_ - start_).count();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted_ && window_.DWGrid->view()->model()->rowCount() > 0) {
+            painted_ = true;
+            at_ = std::chrono::steady_clock::now();
+        }
+        return false;
+    }
+
+private:
+    frmStamp& window_;
+    bool painted_ = false;
+    std::chrono::steady_clock::time_point start_, at_;
+};
+
+void firstPaint(bench::Context& context) {
+    bench::MainWindow stage(searchServer(context));
+    frmStamp& w = *stage.window;
+    w.optType[0]->click();
+    FirstPaint paint(w);
+    // The first search opens the views and reads the pages both lists start on.
+    paint.searchMs(0, "GPO-100000");
+    paint.searchMs(1, "INV-TENK");
+    std::vector<double> all, tenThousand;
+    for (int i = 0; i < 11; ++i) {
+        all.push_back(paint.searchMs(0, "GPO-100000"));
+        tenThousand.push_back(paint.searchMs(1, "INV-TENK"));
+    }
+    bench::untilArrived(*w.DCtrl);
+    if (w.DCtrl->recordSet().rowCount() != 10'000) throw std::runtime_error("the search does not list 10,000 rows");
+    paint.searchMs(0, "GPO-100000");
+    bench::untilArrived(*w.DCtrl);
+    if (w.DCtrl->recordSet().rowCount() != kRows) throw std::runtime_error("the search does not list every row");
+    std::sort(all.begin(), all.end());
+    std::sort(tenThousand.begin(), tenThousand.end());
+    bench::report({"first paint of a search listing 1,000,000 rows, beside one listing 10,000",
+                   all[all.size() / 2], tenThousand[tenThousand.size() / 2], "ms"});
+}
+
 bench::Registration searchScenario("search", searchAndSort);
 bench::Registration stampScenario("stamp", stamping);
+bench::Registration firstPaintScenario("search-first-paint", firstPaint);
 
 }  // namespace

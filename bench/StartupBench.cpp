@@ -1,5 +1,6 @@
-// Start-up to the first paint of the main window, beside a bare Qt window that does the same:
-// each a fresh process, timed from its launch to its exit after that first paint.
+// Start-up to the first paint of the main window, beside a bare Qt window of the same size that
+// does the same in the same program (so linked with the same Qt modules): each a fresh process,
+// timed from its launch to its exit after that first paint.
 #include "Bench.h"
 
 #include "app/Main.h"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,38 +24,44 @@ extern char** environ;
 
 namespace {
 
-// Ends the process at the first paint of a top-level window.
+// Ends the process at the first paint of a top-level window, whose size it may write into a file.
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(const char* sizeFile = nullptr) : sizeFile_(sizeFile) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && w && w->isWindow() && !done_) {
             done_ = true;
+            if (sizeFile_) std::ofstream(sizeFile_) << w->width() << ' ' << w->height() << '\n';
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;
     }
 
 private:
+    const char* sizeFile_;
     bool done_ = false;
 };
 
+// bovanel-bench --child startup-bovanel SERVER [SIZE-FILE]
 int startBovanel(int argc, char** argv) {
     QApplication app(argc, argv);
-    FirstPaint filter;
+    FirstPaint filter(argc > 4 ? argv[4] : nullptr);
     app.installEventFilter(&filter);
     char program[] = "bovanel";
     char* args[] = {program, argv[3], nullptr};
     return Main(2, args);
 }
 
+// bovanel-bench --child startup-bare WIDTH HEIGHT
 int startBare(int argc, char** argv) {
     QApplication app(argc, argv);
     FirstPaint filter;
     app.installEventFilter(&filter);
     QWidget window;
     window.setWindowTitle("Transaction Date Stamping to Global Period");
-    window.resize(1000, 640);
+    window.resize(std::atoi(argv[3]), std::atoi(argv[4]));
     window.show();
     return QApplication::exec();
 }
@@ -76,10 +85,16 @@ double runChild(const std::vector<std::string>& args) {
 
 void startup(bench::Context& context) {
     const std::string server = "sqlite:" + context.demoServer(1'000'000).string();
+    const std::string sizeFile = (context.work() / "main-window-size").string();
+    // The main window's size as it opens on this screen: the bare window takes it.
+    runChild({"bovanel-bench", "--child", "startup-bovanel", server, sizeFile});
+    std::string width, height;
+    std::ifstream(sizeFile) >> width >> height;
+    if (width.empty() || height.empty()) throw std::runtime_error("the main window's size was not written");
     std::vector<double> ours, bare;
     for (int i = 0; i < 21; ++i) {
         ours.push_back(runChild({"bovanel-bench", "--child", "startup-bovanel", server}));
-        bare.push_back(runChild({"bovanel-bench", "--child", "startup-bare"}));
+        bare.push_back(runChild({"bovanel-bench", "--child", "startup-bare", width, height}));
     }
     std::sort(ours.begin(), ours.end());
     std::sort(bare.begin(), bare.end());

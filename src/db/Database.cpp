@@ -21,6 +21,23 @@ int loginTimeoutOf(std::string_view connect) {
     return seconds;
 }
 
+// A prepared statement waits for the snapshots still arriving, as every statement does.
+class WaitingStatement final : public PreparedStatement {
+public:
+    explicit WaitingStatement(std::unique_ptr<PreparedStatement> inner) : inner_(std::move(inner)) {}
+    long long execute(const std::vector<Value>& values) override {
+        RecordSet::fetchAllArriving();
+        return inner_->execute(values);
+    }
+    long long executeBatch(const ParameterRows& rows, const BatchProgress& progress) override {
+        RecordSet::fetchAllArriving();
+        return inner_->executeBatch(rows, progress);
+    }
+
+private:
+    std::unique_ptr<PreparedStatement> inner_;
+};
+
 }  // namespace
 
 std::unique_ptr<Database> Database::open(Driver& driver, std::string connect) {
@@ -30,8 +47,13 @@ std::unique_ptr<Database> Database::open(Driver& driver, std::string connect) {
     return std::unique_ptr<Database>(new Database(std::move(session), std::move(connect)));
 }
 
+Database::~Database() {
+    close();
+}
+
 Session& Database::session() {
     if (!session_) throw Error("Object invalid or no longer set.");
+    RecordSet::fetchAllArriving();
     return *session_;
 }
 
@@ -44,17 +66,33 @@ long long Database::execute(std::string_view sql) {
     return session().execute(sql);
 }
 
+namespace {
+
+// A bare name opens the whole table or view, as the engine's record sources always have.
+std::string statementOf(std::string_view sql) {
+    return isObjectName(sql) ? "SELECT * FROM " + std::string(sql) : std::string(sql);
+}
+
+}  // namespace
+
 RecordSet Database::openRecordSet(std::string_view sql) {
-    // A bare name opens the whole table or view, as the engine's record sources always have.
-    if (isObjectName(sql)) return session().query("SELECT * FROM " + std::string(sql));
-    return session().query(sql);
+    return session().query(statementOf(sql));
+}
+
+RecordSet Database::openArriving(std::string_view sql, std::size_t firstRows) {
+    Session& s = session();
+    const std::string statement = statementOf(sql);
+    if (auto reader = s.openReader(statement)) return RecordSet::arriving(std::move(reader), firstRows, &s);
+    return s.query(statement);
 }
 
 std::unique_ptr<PreparedStatement> Database::prepare(std::string_view sql) {
-    return session().prepare(sql);
+    return std::make_unique<WaitingStatement>(session().prepare(sql));
 }
 
 void Database::close() {
+    if (!session_) return;
+    RecordSet::stopArriving(session_.get());
     session_.reset();
 }
 
@@ -66,6 +104,7 @@ void Connection::open() {
 
 Session& Connection::session() {
     if (!session_) throw Error("Operation is not allowed when the object is closed.");
+    RecordSet::fetchAllArriving();
     return *session_;
 }
 

@@ -3,6 +3,9 @@
 #include "db/Error.h"
 #include "db/Names.h"
 
+#include <algorithm>
+#include <exception>
+
 namespace db {
 
 Column::Column(Type type) : type_(type) {}
@@ -36,10 +39,83 @@ std::size_t Column::memoryBytes() const {
            texts_.memoryBytes();
 }
 
-RecordSet::RecordSet() : table_(std::make_shared<const Table>()) {}
+RecordSet::RecordSet() : table_(std::make_shared<Table>()) {}
+
+RecordSet RecordSet::arriving(std::unique_ptr<ResultReader> reader, std::size_t firstRows,
+                              const void* connection) {
+    RecordSetBuilder builder(reader->fields());
+    RecordSet records(builder.table_);
+    records.table_->reader = std::move(reader);
+    records.table_->connection = connection;
+    records.fetchMore(firstRows);
+    if (!records.complete()) {
+        auto& all = arrivingTables();
+        all.erase(std::remove_if(all.begin(), all.end(), [](const auto& t) { return t.expired(); }), all.end());
+        all.push_back(records.table_);
+    }
+    return records;
+}
+
+std::vector<std::weak_ptr<RecordSet::Table>>& RecordSet::arrivingTables() {
+    // Single-threaded, as the windows that read them.
+    static std::vector<std::weak_ptr<Table>> all;
+    return all;
+}
 
 std::size_t RecordSet::rowCount() const {
     return table_->rows;
+}
+
+bool RecordSet::complete() const {
+    return !table_->reader;
+}
+
+void RecordSet::finishColumns(Table& table) {
+    table.reader.reset();
+    for (Column& c : table.columns) c.finish();
+}
+
+bool RecordSet::fetchMore(std::size_t rows) {
+    Table& table = *table_;
+    if (!table.reader) return true;
+    try {
+        RecordSetBuilder builder(table_);
+        if (!table.reader->read(builder, rows)) finishColumns(table);
+    } catch (...) {
+        finishColumns(table);
+        throw;
+    }
+    return complete();
+}
+
+void RecordSet::fetchAll() {
+    while (!fetchMore(std::size_t{1} << 16)) {
+    }
+}
+
+void RecordSet::stop() {
+    if (table_->reader) finishColumns(*table_);
+}
+
+void RecordSet::fetchAllArriving() {
+    std::vector<std::weak_ptr<Table>> all;
+    all.swap(arrivingTables());
+    std::exception_ptr failure;
+    for (const auto& t : all) {
+        if (const auto table = t.lock()) {
+            try {
+                RecordSet(table).fetchAll();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void RecordSet::stopArriving(const void* connection) {
+    for (const auto& t : arrivingTables())
+        if (const auto table = t.lock(); table && table->connection == connection) RecordSet(table).stop();
 }
 
 std::optional<std::size_t> RecordSet::findField(std::string_view name) const {

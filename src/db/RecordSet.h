@@ -72,15 +72,50 @@ private:
     TextColumn texts_;
 };
 
-// A snapshot: every row fetched when opened, read-only afterwards. Copies share the rows.
-// A bookmark is a row number and stays valid for the life of the snapshot.
+class RecordSetBuilder;
+
+// The rows of one result as the server sends them, read a part at a time.
+class ResultReader {
+public:
+    virtual ~ResultReader() = default;
+    // The result's fields; asked once, before any row.
+    virtual std::vector<Field> fields() = 0;
+    // Appends about `rows` rows (whole blocks of the server's); false once the result has ended
+    // and the statement is done with, leaving its connection free.
+    virtual bool read(RecordSetBuilder& into, std::size_t rows) = 0;
+};
+
+// A snapshot: read-only, copies share the rows. A bookmark is a row number and stays valid for
+// the life of the snapshot. Most are fetched whole when opened; one opened as arriving holds its
+// first rows, and the rest arrive on demand (fetchMore, fetchAll) onto the end, so that the rows
+// already read and their bookmarks never change.
 class RecordSet {
 public:
     using Bookmark = std::uint32_t;
 
     RecordSet();
+    // A snapshot of the reader's result, its first `firstRows` rows read (about: whole blocks).
+    // The rest waits in the reader, and `connection` names the connection it occupies.
+    static RecordSet arriving(std::unique_ptr<ResultReader> reader, std::size_t firstRows,
+                              const void* connection);
 
+    // The rows read so far.
     std::size_t rowCount() const;
+    // Whether every row has arrived (or the reading has been stopped).
+    bool complete() const;
+    // Reads about `rows` more rows; returns complete(). A failure stops the reading, keeps the
+    // rows read and throws db::Error.
+    bool fetchMore(std::size_t rows);
+    void fetchAll();
+    // Stops the reading where it stands: the rows read stay, the rest never come.
+    void stop();
+
+    // Every snapshot still arriving, process-wide. A statement waits for them: a connection with
+    // a result half read takes no other statement (SQL Server without MARS), and a half-read
+    // result may hold locks that another connection's statement would wait for. So a statement
+    // first reads them all to the end; closing a connection stops those on it.
+    static void fetchAllArriving();
+    static void stopArriving(const void* connection);
     std::size_t fieldCount() const { return table_->fields.size(); }
     const Field& field(std::size_t i) const { return table_->fields.at(i); }
     const std::vector<Field>& fields() const { return table_->fields; }
@@ -113,11 +148,15 @@ private:
         std::vector<std::string> foldedNames;
         std::vector<Column> columns;
         std::size_t rows = 0;
+        std::unique_ptr<ResultReader> reader;  // the rest of the rows, while they arrive
+        const void* connection = nullptr;
     };
-    explicit RecordSet(std::shared_ptr<const Table> table) : table_(std::move(table)) {}
+    explicit RecordSet(std::shared_ptr<Table> table) : table_(std::move(table)) {}
     const Column& column(std::size_t col) const { return table_->columns[col]; }
+    static void finishColumns(Table& table);
+    static std::vector<std::weak_ptr<Table>>& arrivingTables();
 
-    std::shared_ptr<const Table> table_;
+    std::shared_ptr<Table> table_;
 };
 
 // Fills a snapshot row by row: one append per field, in field order, then endRow().
@@ -132,6 +171,10 @@ public:
     RecordSet finish();
 
 private:
+    friend class RecordSet;
+    // Appends to the rows of an arriving snapshot.
+    explicit RecordSetBuilder(std::shared_ptr<RecordSet::Table> table) : table_(std::move(table)) {}
+
     std::shared_ptr<RecordSet::Table> table_;
 };
 

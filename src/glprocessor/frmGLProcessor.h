@@ -1,13 +1,12 @@
 #pragma once
 
-#include "db/Session.h"
+#include "db/Value.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -121,10 +120,13 @@ private:
     void UpdateMulti(const Assignment& a);
     QString assignedValue(const Assignment& a) const;
     void findCode(const std::optional<std::string>& key);
-    // Sends one call keyed by a code, or tells the user that the key is blank; `call` is
-    // prepared at its first use and kept for the next rows.
-    void CallForCode(std::unique_ptr<db::PreparedStatement>& call, const char* procedure, const QString& key,
-                     const db::Value& value);
+    // Sends one call keyed by a code, or tells the user that the key is blank.
+    void CallForCode(const char* procedure, const QString& key, const db::Value& value);
+    // The same call for each selected code, all in one batch; `doing` says what, with %1 for the
+    // count, should it take long.
+    void CallForSelectedCodes(const char* procedure, const db::Value& value, const QString& doing);
+    // False, having told the user, for a blank key.
+    static bool namesCode(const QString& key);
 
     // The window's query state, as at load.
     std::string GLJSelect;

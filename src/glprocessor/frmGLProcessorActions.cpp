@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
+#include "ui/WorkProgress.h"
 
 #include <algorithm>
 #include <iterator>
@@ -79,42 +80,66 @@ void frmGLProcessor::SetGLJRecordStatus(std::int32_t key, std::int32_t status) {
     common::UtilityDb().prepare(kRecordStatus)->execute({key, status});
 }
 
+// The selection goes to the server as one batch of the prepared call, in one transaction: every
+// record takes the status, or none does. The current record ends on the last selected row, as a
+// walk over the selection would leave it.
 void frmGLProcessor::SetGLJRecordStatus_Multi(std::int32_t status) {
     const int n = GLJGrid->selectedCount();
-    std::unique_ptr<db::PreparedStatement> call;
-    for (int i = 0; i < n; ++i) {
-        GLData->moveTo(GLJGrid->selectedBookmark(i));
-        const std::int32_t key = recordKey(GLData->field("ExcelRow"));
-        ui::BusyPointer busy;
-        if (!call) call = common::UtilityDb().prepare(kRecordStatus);
-        call->execute({key, status});
-    }
+    if (n == 0) return;
+    const db::RecordSet& records = GLData->recordSet();
+    const std::size_t excelRow = records.fieldIndex("ExcelRow");
+    db::ParameterRows rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rows.push_back({recordKey(records.value(GLJGrid->selectedBookmark(i), excelRow)), status});
+    GLData->moveTo(GLJGrid->selectedBookmark(n - 1));
+    ui::BusyPointer busy;
+    ui::WorkProgress progress(status ? "Set Selected" : "UnSet Selected",
+                              status ? "Setting the active status of %1 records..."
+                                     : "Removing the active status from %1 records...");
+    common::UtilityDb().prepare(kRecordStatus)->executeBatch(rows, progress.reporter());
 }
 
 void frmGLProcessor::SetCodeStatus(const QString& key, std::int32_t status) {
-    std::unique_ptr<db::PreparedStatement> call;
-    CallForCode(call, kCodeStatus, key, status);
+    CallForCode(kCodeStatus, key, status);
 }
 
 void frmGLProcessor::SetCodeStatus_Multi(std::int32_t status) {
-    const int n = GLJCodeList->selectedCount();
-    std::unique_ptr<db::PreparedStatement> call;
-    for (int i = 0; i < n; ++i) {
-        GLCode->moveTo(GLJCodeList->selectedBookmark(i));
-        CallForCode(call, kCodeStatus, codeKey(GLCode->field("JournalID")), status);
-    }
+    CallForSelectedCodes(kCodeStatus, status,
+                         status ? "Setting the active status of %1 codes..."
+                                : "Removing the active status from %1 codes...");
 }
 
-void frmGLProcessor::CallForCode(std::unique_ptr<db::PreparedStatement>& call, const char* procedure,
-                                 const QString& key, const db::Value& value) {
-    // Blanks name no code: the server would refuse the call and end a run over rows with it.
-    if (common::TrimBlanks(key).isEmpty()) {
-        ui::inform("Journal ID / Code Must not be Blank..!", "System Information");
-        return;
-    }
+// Blanks name no code: the server would refuse the call.
+bool frmGLProcessor::namesCode(const QString& key) {
+    if (!common::TrimBlanks(key).isEmpty()) return true;
+    ui::inform("Journal ID / Code Must not be Blank..!", "System Information");
+    return false;
+}
+
+void frmGLProcessor::CallForCode(const char* procedure, const QString& key, const db::Value& value) {
+    if (!namesCode(key)) return;
     ui::BusyPointer busy;
-    if (!call) call = common::UtilityDb().prepare(procedure);
-    call->execute({key.toStdString(), value});
+    common::UtilityDb().prepare(procedure)->execute({key.toStdString(), value});
+}
+
+// Each selected code with a blank key is told of, in the selection's order, and left out; the
+// others go to the server as one batch, in one transaction.
+void frmGLProcessor::CallForSelectedCodes(const char* procedure, const db::Value& value, const QString& doing) {
+    const int n = GLJCodeList->selectedCount();
+    if (n == 0) return;
+    const db::RecordSet& codes = GLCode->recordSet();
+    const std::size_t journalId = codes.fieldIndex("JournalID");
+    db::ParameterRows rows;
+    for (int i = 0; i < n; ++i) {
+        const QString key = codeKey(codes.value(GLJCodeList->selectedBookmark(i), journalId));
+        if (namesCode(key)) rows.push_back({key.toStdString(), value});
+    }
+    GLCode->moveTo(GLJCodeList->selectedBookmark(n - 1));
+    if (rows.empty()) return;
+    ui::BusyPointer busy;
+    ui::WorkProgress progress(windowTitle(), doing);
+    common::UtilityDb().prepare(procedure)->executeBatch(rows, progress.reporter());
 }
 
 void frmGLProcessor::UpdateCSI() {
@@ -135,18 +160,12 @@ void frmGLProcessor::UpdateMultiVendor() {
 
 void frmGLProcessor::Update(const Assignment& a) {
     const QString key = GLJCodeList->row() >= 0 ? codeKey(GLJCodeList->columnValue(2)) : QString();
-    std::unique_ptr<db::PreparedStatement> call;
-    CallForCode(call, a.procedure, common::TrimBlanks(key), assignedValue(a).toStdString());
+    CallForCode(a.procedure, common::TrimBlanks(key), assignedValue(a).toStdString());
 }
 
 void frmGLProcessor::UpdateMulti(const Assignment& a) {
-    const db::Value value = assignedValue(a).toStdString();
-    const int n = GLJCodeList->selectedCount();
-    std::unique_ptr<db::PreparedStatement> call;
-    for (int i = 0; i < n; ++i) {
-        GLCode->moveTo(GLJCodeList->selectedBookmark(i));
-        CallForCode(call, a.procedure, codeKey(GLCode->field("JournalID")), value);
-    }
+    CallForSelectedCodes(a.procedure, assignedValue(a).toStdString(),
+                         "Assigning the " + QString(a.what) + " to %1 codes...");
 }
 
 QString frmGLProcessor::assignedValue(const Assignment& a) const {

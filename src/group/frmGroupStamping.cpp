@@ -12,10 +12,10 @@
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
 #include "ui/ServerObjects.h"
+#include "ui/WorkProgress.h"
 
 #include <QLineEdit>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,32 +115,28 @@ void frmGroup::RecallStamp() {
     rollBack();
 }
 
-// One call prepared for all the rows: the server parses it once, and the locators go as values.
+// The selection goes to the server as one batch of the prepared call, in one transaction: every
+// item is hidden, or none is. The current record ends on the last selected row, as a walk over
+// the selection would leave it.
 void frmGroup::HideSelectedRecords() {
     const int k = Grp01DWGrid->selectedCount();
-    std::unique_ptr<db::PreparedStatement> hide;
+    if (k == 0) return;
+    const db::RecordSet& records = GrpDCtrl->recordSet();
+    const std::size_t recordId = records.fieldIndex("RECORDID"), locator = records.fieldIndex("RECLOCATOR");
+    db::ParameterRows rows;
+    rows.reserve(static_cast<std::size_t>(k));
     for (int i = 0; i < k; ++i) {
-        GrpDCtrl->moveTo(Grp01DWGrid->selectedBookmark(i));
-        const db::Value locator = GrpDCtrl->field("RECLOCATOR").toString();
-        const db::Value group = GrpDCtrl->field("RECORDID").integer();
-        if (!hide) hide = common::UtilityDb().prepare("EXEC SPBV_SwitchGroupItems 2,?,?");
-        hide->execute({group, locator});
+        const auto row = Grp01DWGrid->selectedBookmark(i);
+        rows.push_back({records.value(row, recordId).integer(), records.value(row, locator).toString()});
     }
+    GrpDCtrl->moveTo(Grp01DWGrid->selectedBookmark(k - 1));
+    ui::WorkProgress progress("Hide Selected Items", "Hiding %1 items from their groups...");
+    common::UtilityDb().prepare("EXEC SPBV_SwitchGroupItems 2,?,?")->executeBatch(rows, progress.reporter());
 }
 
-// A failure part way leaves the items hidden before it hidden: the list shows them gone before
-// the failure is reported.
+// A failure hides nothing: the list stays as it is, and the failure is reported.
 void frmGroup::HideAndRefresh() {
     ui::BusyPointer busy;
-    try {
-        HideSelectedRecords();
-    } catch (...) {
-        try {
-            RefreshData();
-        } catch (const std::exception&) {
-            // The hiding's failure is the one to report.
-        }
-        throw;
-    }
+    HideSelectedRecords();
     RefreshData();
 }

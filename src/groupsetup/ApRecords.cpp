@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
+#include "ui/SettledMoves.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,17 +61,31 @@ std::optional<frmGrpSetup::ApRecordKey> frmGrpSetup::currentApRecord() const {
     return ApRecordKey{APLogData->field("RECORDID").integer(), text("Project"), text("SVendor")};
 }
 
-// Runs each time the current record changes, also to none.
+// Runs each time the current record changes, also to none. A record's own choices are prepared
+// once the moves come to rest: an arrow key held down passes over the records between at the
+// speed of the keyboard. The choices shown before are another record's
+// meanwhile, and nothing is mapped from them.
 void frmGrpSetup::APDGrid_RowColChange() {
     const std::optional<ApRecordKey> record = currentApRecord();
     if (!record) {
+        choicesDue_->cancel();
         CmdBtn[3]->setEnabled(false);
         // The choices of the record left behind go with it; nothing is asked of the server.
         prepareInvoiceChoices(0, kNoProject, kNoVendor, std::nullopt);
         return;
     }
     CmdBtn[3]->setEnabled(common::ZeroPrefixedLong(APLogData->field("Switch")) == 2);
-    if (record != preparedFor_) prepareInvoiceChoices(1, record->project, record->vendor, record);
+    if (record == preparedFor_) return;
+    // A preparation letting events run gives way.
+    ++invoiceSerial_;
+    preparedFor_.reset();
+    InvoiceCombo->setText({});
+    choicesDue_->moved();
+}
+
+void frmGrpSetup::prepareCurrentChoices() {
+    const std::optional<ApRecordKey> record = currentApRecord();
+    if (record && record != preparedFor_) prepareInvoiceChoices(1, record->project, record->vendor, record);
 }
 
 void frmGrpSetup::SendToGroupStamping() {
@@ -165,8 +180,10 @@ void frmGrpSetup::ClearInvoiceMap() {
         RefreshAPData(1);
 }
 
-// The records show their new invoices and states; the user stays on the record worked on.
+// The records show their new invoices and states; the user stays on the record worked on, whose
+// choices come at once: no moves are to follow.
 void frmGrpSetup::reloadApDataAt(std::int64_t recordId) {
     RefreshAPData(1);
     groupsetup::moveToRecord(*APDGrid, "RECORDID", db::Value(recordId));
+    prepareCurrentChoices();
 }

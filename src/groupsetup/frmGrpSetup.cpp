@@ -9,6 +9,8 @@
 #include "ui/Dialogs.h"
 #include "ui/DropDown.h"
 #include "ui/FormActivation.h"
+#include "ui/GridView.h"
+#include "ui/SettledMoves.h"
 #include "ui/WindowLook.h"
 #include "ui/WindowMemory.h"
 
@@ -268,6 +270,8 @@ void frmGrpSetup::connectHandlers() {
     // The record changes, not every cell move: the choices belong to a record.
     connect(APLogData, &ui::DataControl::currentChanged, this,
             [this] { ui::guarded("Invoice Choices", [this] { APDGrid_RowColChange(); }); });
+    choicesDue_ = new ui::SettledMoves(
+        APDGrid->view(), [this] { ui::guarded("Invoice Choices", [this] { prepareCurrentChoices(); }); }, this);
     auto* activation = new ui::FormActivation(this);
     connect(activation, &ui::FormActivation::activated, this,
             [this] { ui::guarded(windowTitle(), [this] { Form_Activate(); }); });

@@ -18,6 +18,7 @@ namespace ui {
 class DataControl;
 class DataGrid;
 class DropDown;
+class SettledMoves;
 class WindowMemory;
 }  // namespace ui
 
@@ -98,6 +99,7 @@ private:
     void ChangeVendorMap(std::int16_t mode, const QString& prompt);
     void APDGrid_HeadClick(int column);
     void APDGrid_RowColChange();
+    void prepareCurrentChoices();
     void SendToGroupStamping();
 
     void prepareInvoiceChoices(std::int16_t mode, const std::string& project, const std::string& vendor,
@@ -121,6 +123,8 @@ private:
     std::optional<ApRecordKey> preparedFor_;
     // Counts preparations, so that one overtaken while events ran leaves the choices to the later one.
     std::uint64_t invoiceSerial_ = 0;
+    // Prepares the current record's choices once the moves have come to rest.
+    ui::SettledMoves* choicesDue_ = nullptr;
     ui::WindowMemory* memory_ = nullptr;
     bool closing_ = false;
 };

@@ -1,5 +1,6 @@
 #include "server/EmbeddedServer.h"
 
+#include "db/Batch.h"
 #include "db/ConnectString.h"
 #include "db/Error.h"
 #include "db/Names.h"
@@ -61,38 +62,83 @@ bool isEmpty(const std::vector<Token>& tokens) {
 // session.
 class EmbeddedPreparedCall final : public db::PreparedStatement {
 public:
-    explicit EmbeddedPreparedCall(std::function<long long(const std::vector<db::Value>&)> run)
-        : run_(std::move(run)) {}
+    using Runs = std::function<long long(const db::ParameterRows&, const db::BatchProgress&)>;
+    explicit EmbeddedPreparedCall(Runs runs) : runs_(std::move(runs)) {}
 
-    long long execute(const std::vector<db::Value>& values) override { return run_(values); }
+    long long execute(const std::vector<db::Value>& values) override { return runs_({values}, {}); }
+    long long executeBatch(const db::ParameterRows& rows, const db::BatchProgress& progress) override {
+        return runs_(rows, progress);
+    }
 
 private:
-    std::function<long long(const std::vector<db::Value>&)> run_;
+    Runs runs_;
+};
+
+// A query's statement and its reader; errors say what the user needs besides the engine's text.
+class EmbeddedReader final : public db::ResultReader {
+public:
+    EmbeddedReader(db::sqlite::Statement statement, const db::sqlite::ComputedType& computed,
+                   EmbeddedSession::Requests requests)
+        : statement_(std::move(statement)), requests_(std::move(requests)), reader_(statement_, computed) {}
+
+    std::vector<db::Field> fields() override { return reader_.fields(); }
+    bool read(db::RecordSetBuilder& into, std::size_t rows) override {
+        try {
+            return reader_.read(into, rows);
+        } catch (const db::Error& e) {
+            throw requests_.explained(e);
+        }
+    }
+
+private:
+    db::sqlite::Statement statement_;
+    EmbeddedSession::Requests requests_;
+    db::sqlite::RowReader reader_;  // last: it reads statement_
 };
 
 class EmbeddedPrepared final : public db::PreparedStatement {
 public:
     EmbeddedPrepared(db::sqlite::Statement statement, EmbeddedSession::Requests requests,
                      std::chrono::milliseconds timeout)
-        : statement_(std::move(statement)), requests_(std::move(requests)), timeout_(timeout) {}
+        : statement_(std::move(statement)),
+          requests_(std::move(requests)),
+          timeout_(timeout) {}
 
     long long execute(const std::vector<db::Value>& values) override {
-        sqlite3_stmt* s = statement_.get();
-        const int markers = sqlite3_bind_parameter_count(s);
-        if (values.size() != static_cast<std::size_t>(markers))
-            throw db::Error("The statement has " + std::to_string(markers) + " parameter markers; " +
-                            std::to_string(values.size()) + " values were given.");
-        sqlite3* connection = sqlite3_db_handle(s);
-        return requests_.run(connection, [&] {
-            const bool writes = !sqlite3_stmt_readonly(s);
+        requireMarkers(values.size());
+        return requests_.run(connection(), [&] {
+            const bool writes = !sqlite3_stmt_readonly(statement_.get());
             if (writes) requests_.takeTurn(timeout_);
-            const auto before = sqlite3_total_changes64(connection);
+            const auto before = sqlite3_total_changes64(connection());
             statement_.run(values);
-            return writes ? sqlite3_total_changes64(connection) - before : -1LL;
+            return writes ? sqlite3_total_changes64(connection()) - before : -1LL;
+        });
+    }
+
+    long long executeBatch(const db::ParameterRows& rows, const db::BatchProgress& progress) override {
+        db::requireValueCounts(rows, markers());
+        return requests_.run(connection(), [&] {
+            const bool writes = !sqlite3_stmt_readonly(statement_.get());
+            if (writes) requests_.takeTurn(timeout_);
+            const auto before = sqlite3_total_changes64(connection());
+            db::sqlite::Transaction tx(connection());
+            db::runInParts(rows.size(), progress, [&](std::size_t first, std::size_t end) {
+                for (std::size_t r = first; r < end; ++r) statement_.run(rows[r]);
+            });
+            tx.commit();
+            return writes ? sqlite3_total_changes64(connection()) - before : -1LL;
         });
     }
 
 private:
+    sqlite3* connection() const { return sqlite3_db_handle(statement_.get()); }
+    std::size_t markers() const { return static_cast<std::size_t>(sqlite3_bind_parameter_count(statement_.get())); }
+    void requireMarkers(std::size_t given) const {
+        if (given != markers())
+            throw db::Error("The statement has " + std::to_string(markers()) + " parameter markers; " +
+                            std::to_string(given) + " values were given.");
+    }
+
     // The connection is closed with sqlite3_close_v2, which waits for this statement's end.
     db::sqlite::Statement statement_;
     EmbeddedSession::Requests requests_;
@@ -159,50 +205,59 @@ const DatabaseSchema& EmbeddedSession::schemaFor(const Call& call) const {
     return *named == id_ ? schema_ : schemaOf(*named);
 }
 
-EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
+const Procedure& EmbeddedSession::procedureOf(const Call& call) const {
     const Procedure* p = schemaFor(call).procedures.find(call.name);
     if (!p)
         throw db::Error("Could not find stored procedure " +
-                            echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".",
+                        echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".",
                         kObjectNotFound);
-    checkArguments(*p, call.args);
-    Result result;
-    ProcedureContext context(connection_, p->name);
+    return *p;
+}
+
+template <class Work>
+auto EmbeddedSession::inTransaction(const Procedure& p, Work&& work) {
     try {
-        if (!p->readsOnly) takeTurn();
+        if (!p.readsOnly) takeTurn();
         db::sqlite::Transaction tx(
-            connection_, p->readsOnly ? db::sqlite::Transaction::Reads : db::sqlite::Transaction::Writes);
-        std::vector<db::Value> args = call.args;
-        args.resize(p->params.size());
-        result.rows = p->body(context, args);
+            connection_, p.readsOnly ? db::sqlite::Transaction::Reads : db::sqlite::Transaction::Writes);
+        ProcedureContext context(connection_, prepared_, p.name);
+        auto result = work(context);
+        context.finish();
         tx.commit();
+        return result;
     } catch (const db::Error& e) {
-        const std::string head = "Procedure " + p->name + ":";
+        const std::string head = "Procedure " + p.name + ":";
         if (std::string_view(e.what()).substr(0, head.size()) == head) throw;
         throw db::Error(head + " " + e.what(), e.sqlState(), e.nativeCode());
     }
-    result.hasRows = result.rows.fieldCount() > 0;
-    result.changed = context.changed();
-    return result;
+}
+
+EmbeddedSession::Result EmbeddedSession::runCall(const Call& call) {
+    const Procedure& p = procedureOf(call);
+    checkArguments(p, call.args);
+    return inTransaction(p, [&](ProcedureContext& context) {
+        std::vector<db::Value> args = call.args;
+        args.resize(p.params.size());
+        Result result;
+        result.rows = p.body(context, args);
+        result.hasRows = result.rows.fieldCount() > 0;
+        result.changed = context.changed();
+        return result;
+    });
 }
 
 EmbeddedSession::Result EmbeddedSession::runPrepared(const std::string& text,
                                                      const std::vector<db::Value>& values) {
-    auto hit =
-        std::find_if(prepared_.begin(), prepared_.end(), [&](const auto& p) { return p.first == text; });
-    if (hit == prepared_.end()) {
+    db::sqlite::Statement& statement = prepared_.get(text, [this](std::string_view sql) {
         std::string_view rest;
-        db::sqlite::Statement statement = prepareClientText(text, &rest);
+        db::sqlite::Statement prepared = prepareClientText(sql, &rest);
         requireOneStatement(rest);
-        if (prepared_.size() == kPreparedKept) prepared_.pop_back();
-        prepared_.emplace_front(text, std::move(statement));
-    } else if (hit != prepared_.begin()) {
-        prepared_.splice(prepared_.begin(), prepared_, hit);
-    }
-    requireNoParameter(prepared_.front().second, static_cast<int>(values.size()));
+        return prepared;
+    });
+    requireNoParameter(statement, static_cast<int>(values.size()));
     takeTurn();
     const auto before = sqlite3_total_changes64(connection_.get());
-    prepared_.front().second.run(values);
+    statement.run(values);
     Result result;
     result.changed = sqlite3_total_changes64(connection_.get()) - before;
     return result;
@@ -222,8 +277,8 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepareStatement(std::st
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to prepare.");
     if (auto call = parseCall(tokens))
         return std::make_unique<EmbeddedPreparedCall>(
-            [this, c = std::move(*call)](const std::vector<db::Value>& values) {
-                return runPreparedCall(c, values);
+            [this, c = std::move(*call)](const db::ParameterRows& rows, const db::BatchProgress& progress) {
+                return runPreparedCalls(c, rows, progress);
             });
     if (!isUtf8(sql)) throw db::Error("The statement is not valid UTF-8 text.");
     const std::string text = translate(tokens);
@@ -234,14 +289,33 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepareStatement(std::st
     return std::make_unique<EmbeddedPrepared>(std::move(statement), requests_, timeout_);
 }
 
-long long EmbeddedSession::runPreparedCall(const Call& call, const std::vector<db::Value>& values) {
-    if (values.size() != call.markers.size())
-        throw db::Error("Procedure " + call.name + ": the call has " + std::to_string(call.markers.size()) +
-                        " parameter markers; " + std::to_string(values.size()) + " values were given.");
-    Call bound = call;
-    for (std::size_t i = 0; i < values.size(); ++i) bound.args[call.markers[i]] = values[i];
-    bound.markers.clear();
-    return requests_.run(connection_.get(), [&] { return runCall(bound).changed; });
+long long EmbeddedSession::runPreparedCalls(const Call& call, const db::ParameterRows& rows,
+                                           const db::BatchProgress& progress) {
+    for (const std::vector<db::Value>& values : rows)
+        if (values.size() != call.markers.size())
+            throw db::Error("Procedure " + call.name + ": the call has " + std::to_string(call.markers.size()) +
+                            " parameter markers; " + std::to_string(values.size()) + " values were given.");
+    const Procedure& p = procedureOf(call);
+    // Every row's arguments are checked before any runs.
+    std::vector<std::vector<db::Value>> calls(rows.size(), call.args);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < call.markers.size(); ++i) calls[r][call.markers[i]] = rows[r][i];
+        checkArguments(p, calls[r]);
+        calls[r].resize(p.params.size());
+    }
+    return requests_.run(connection_.get(), [&] {
+        return inTransaction(p, [&](ProcedureContext& context) {
+            long long changed = -1;
+            db::runInParts(rows.size(), progress, [&](std::size_t first, std::size_t end) {
+                for (std::size_t r = first; r < end; ++r) {
+                    context.forgetChanged();
+                    p.body(context, calls[r]);
+                    if (context.changed() >= 0) changed = std::max(changed, 0LL) + context.changed();
+                }
+            });
+            return changed;
+        });
+    });
 }
 
 EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
@@ -276,6 +350,23 @@ EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     }
     if (writes) result.changed = sqlite3_total_changes64(connection_.get()) - before;
     return result;
+}
+
+std::unique_ptr<db::ResultReader> EmbeddedSession::openReader(std::string_view sql) {
+    return requests_.run(connection_.get(), [&]() -> std::unique_ptr<db::ResultReader> {
+        ensureReady();
+        const std::vector<Token> tokens = readStatement(sql);
+        if (isEmpty(tokens) || parseCall(tokens) || !isUtf8(sql)) return nullptr;
+        std::vector<db::Value> values;
+        const std::string text = translate(tokens, &values);
+        if (!values.empty()) return nullptr;
+        std::string_view rest;
+        db::sqlite::Statement s = prepareClientText(text, &rest);
+        if (!s || s.columnCount() == 0 || !sqlite3_stmt_readonly(s.get())) return nullptr;
+        requireOneStatement(rest);
+        requireNoParameter(s);
+        return std::make_unique<EmbeddedReader>(std::move(s), computedTypes(tokens, schema_), requests_);
+    });
 }
 
 db::sqlite::Statement EmbeddedSession::prepareClientText(std::string_view sql, std::string_view* tail) {

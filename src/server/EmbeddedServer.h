@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,9 +34,11 @@ public:
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
+    // A single query read as it is needed; procedure calls and other statements run whole.
+    std::unique_ptr<db::ResultReader> openReader(std::string_view sql) override;
     // One statement, translated and planned once; each run binds its values, steps and resets.
     // A procedure call takes the values of its ? arguments at each run, and runs on this session,
-    // which must outlive it.
+    // which must outlive it. A batch runs every row in one transaction.
     std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override;
     void setQueryTimeout(int seconds) override;
 
@@ -82,9 +83,14 @@ private:
     // opens four handles, and most wait a while before their first use.
     void ensureReady();
     Result runStatement(std::string_view sql);
-    long long runPreparedCall(const Call& call, const std::vector<db::Value>& values);
+    long long runPreparedCalls(const Call& call, const db::ParameterRows& rows, const db::BatchProgress& progress);
     const DatabaseSchema& schemaFor(const Call& call) const;
+    const Procedure& procedureOf(const Call& call) const;
     Result runCall(const Call& call);
+    // Runs the work as one transaction of the procedure, taking the writer's turn first; an error
+    // names the procedure.
+    template <class Work>
+    auto inTransaction(const Procedure& p, Work&& work);
     std::unique_ptr<db::PreparedStatement> prepareStatement(std::string_view sql);
     // Prepares a client's statement, refusing what a client may not run; tail: what follows it.
     db::sqlite::Statement prepareClientText(std::string_view sql, std::string_view* tail = nullptr);
@@ -112,9 +118,9 @@ private:
     std::unique_ptr<ClientScreen> screen_ = std::make_unique<ClientScreen>();
     const DatabaseSchema& schema_;
     db::sqlite::Connection connection_;
-    // Most recently used first; stamping repeats one UPDATE shape thousands of times.
-    static constexpr std::size_t kPreparedKept = 16;
-    std::list<std::pair<std::string, db::sqlite::Statement>> prepared_;
+    // Stamping repeats one UPDATE shape thousands of times, and procedures their statements.
+    static constexpr std::size_t kPreparedKept = 64;
+    db::sqlite::StatementCache prepared_{connection_, kPreparedKept};
     bool ready_ = false;
     std::chrono::milliseconds timeout_{-1};
 };

@@ -4,23 +4,44 @@
 #include "db/Names.h"
 #include "server/ClientText.h"
 
+#include <algorithm>
+
 namespace server {
 
 long long ProcedureContext::run(std::string_view sql, const std::vector<db::Value>& params) {
-    connection_.prepare(sql).run(params);
+    statements_.get(sql).run(params);
     return connection_.changes();
 }
 
 db::RecordSet ProcedureContext::query(std::string_view sql, const std::vector<db::Value>& params) {
-    db::sqlite::Statement s = connection_.prepare(sql);
-    s.bindAll(params);
-    return db::sqlite::readRecordSet(s);
+    db::sqlite::Statement& s = statements_.get(sql);
+    try {
+        s.bindAll(params);
+        db::RecordSet rows = db::sqlite::readRecordSet(s);
+        s.reset();
+        return rows;
+    } catch (...) {
+        s.reset();
+        throw;
+    }
 }
 
 db::Value ProcedureContext::scalar(std::string_view sql, const std::vector<db::Value>& params) {
     const db::RecordSet rs = query(sql, params);
     if (rs.rowCount() == 0 || rs.fieldCount() == 0) return {};
     return rs.value(0, 0);
+}
+
+void ProcedureContext::atEnd(const std::string& name, std::int64_t id, const EndWork& work) {
+    auto waiting = std::find_if(atEnd_.begin(), atEnd_.end(), [&](const Waiting& w) { return w.name == name; });
+    if (waiting == atEnd_.end()) waiting = atEnd_.insert(atEnd_.end(), {name, work, {}});
+    waiting->ids.insert(id);
+}
+
+void ProcedureContext::finish() {
+    std::vector<Waiting> waiting;
+    waiting.swap(atEnd_);
+    for (const Waiting& w : waiting) w.work(*this, std::vector<std::int64_t>(w.ids.begin(), w.ids.end()));
 }
 
 void ProcedureContext::fail(const std::string& why) const {

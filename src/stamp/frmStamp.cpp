@@ -15,6 +15,7 @@
 #include "ui/Formats.h"
 #include "ui/WindowLook.h"
 #include "ui/WindowMemory.h"
+#include "ui/WorkProgress.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -345,25 +346,42 @@ void frmStamp::SetupDWGrid() {
     DWGrid->setColumn(6, amount);
 }
 
+// The list shows its first rows at once; the rest arrive while the user reads them, and its count
+// follows the last. A list still arriving from the search before ends here, quietly, with its
+// count.
 void frmStamp::RefreshData() {
     ui::BusyPointer busy;
     const bool showStamped = chkStamped->isChecked();
+    DCtrl->stopArriving();
+    disconnect(counting_);
     // No row is current until the user moves onto one: only the user's moves select rows and
     // fill the information line.
-    DCtrl->setRecordSet(common::SourceDb().openRecordSet(query_.listStatement(showStamped)),
+    DCtrl->setRecordSet(common::SourceDb().openArriving(query_.listStatement(showStamped), kFirstRows),
                         ui::DataControl::Start::NoRecord);
     ui::Dialogs::instance().processEvents();
     // Close may have been pressed meanwhile: the databases are closed and the process is ending.
     if (unloaded_) return;
-    const std::int32_t count = common::CountRecords(common::SourceDb(), query_.countStatement(showStamped));
-    DWGrid->setEnabled(count != 0);
-    DWGrid->setScrollBars(count != 0 ? ui::ScrollBars::Both : ui::ScrollBars::None);
+    const std::string countStatement = query_.countStatement(showStamped);
+    const bool arriving = DCtrl->isArriving();
+    const std::int32_t count = arriving ? -1 : common::CountRecords(common::SourceDb(), countStatement);
+    const bool listed = arriving ? DCtrl->recordSet().rowCount() > 0 : count != 0;
+    DWGrid->setEnabled(listed);
+    DWGrid->setScrollBars(listed ? ui::ScrollBars::Both : ui::ScrollBars::None);
     DWGrid->clearSelection();
     DWGrid->refresh();
     Label[10]->setText(ui::countText(DWGrid->selectedCount()));
-    Label[9]->setText(ui::countText(count));
+    Label[9]->setText(arriving ? QString() : ui::countText(count));
     Label[10]->repaint();
     Label[9]->repaint();
+    if (arriving)
+        counting_ = connect(
+            DCtrl, &ui::DataControl::loaded, this,
+            [this, countStatement] {
+                if (unloaded_) return;
+                Label[9]->setText(ui::countText(common::CountRecords(common::SourceDb(), countStatement)));
+                Label[9]->repaint();
+            },
+            Qt::SingleShotConnection);
 }
 
 void frmStamp::cmdButton_Click(int index) {
@@ -404,16 +422,21 @@ void frmStamp::StampPeriod() {
         const db::RecordSet& rows = DCtrl->recordSet();
         const std::size_t fiscalNo = rows.fieldIndex("FISCALNO"), systemCd = rows.fieldIndex("SYSTEM_CD"),
                           batchId = rows.fieldIndex("BATCH_ID"), detailNum = rows.fieldIndex("DETAIL_NUM");
-        // One statement for every row, each run committed on its own.
-        const auto update = common::LedgerDb().prepare(
-            "UPDATE arveline.dbo.PJTRAN SET User1 = ? WHERE FISCALNO = ? AND SYSTEM_CD = ? AND BATCH_ID = ? "
-            "AND DETAIL_NUM = ?");
         const db::Value p(period.toStdString());
+        db::ParameterRows keys;
+        keys.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const ui::DataControl::Bookmark row = DWGrid->selectedBookmark(i);
-            update->execute({p, rows.value(row, fiscalNo), rows.value(row, systemCd),
-                             rows.value(row, batchId), rows.value(row, detailNum)});
+            keys.push_back({p, rows.value(row, fiscalNo), rows.value(row, systemCd), rows.value(row, batchId),
+                            rows.value(row, detailNum)});
         }
+        // One statement for every row, all in one transaction: every row is stamped, or none.
+        ui::WorkProgress progress("Stamp Period", "Stamping %1 transactions...");
+        common::LedgerDb()
+            .prepare(
+                "UPDATE arveline.dbo.PJTRAN SET User1 = ? WHERE FISCALNO = ? AND SYSTEM_CD = ? AND BATCH_ID = ? "
+                "AND DETAIL_NUM = ?")
+            ->executeBatch(keys, progress.reporter());
     }
     Search();
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 
 class QCheckBox;
 class QGroupBox;
@@ -69,7 +70,11 @@ private:
     void restoreLastSearch();
     void saveLastSearch() const;
 
+    // A screen's rows and more: what a search reads before the window paints.
+    static constexpr std::size_t kFirstRows = 256;
+
     ui::WindowMemory* memory_ = nullptr;
     TransactionQuery query_;
+    QMetaObject::Connection counting_;  // the count a list still arriving shows when complete
     bool unloaded_ = false;
 };

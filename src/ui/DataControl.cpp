@@ -1,17 +1,35 @@
 #include "ui/DataControl.h"
 
 #include "db/Error.h"
+#include "ui/ActionGuard.h"
+#include "ui/BusyPointer.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace ui {
+namespace {
 
-DataControl::DataControl(QObject* parent) : QObject(parent) {}
+// Each part reads rows for this long at most, so that the window paints and answers meanwhile.
+constexpr qint64 kPartMs = 15;
+constexpr std::size_t kRowsPerRead = 512;
+
+}  // namespace
+
+DataControl::DataControl(QObject* parent) : QObject(parent), arrival_(new QTimer(this)) {
+    arrival_->setSingleShot(true);
+    arrival_->setInterval(0);
+    QObject::connect(arrival_, &QTimer::timeout, this, &DataControl::receiveRows);
+}
 
 void DataControl::refresh() {
+    stopArriving();
     if (!recordSource_.empty()) {
         if (!opener_) throw db::Error("The data control has no way to open its record source.");
         setRecordSet(opener_(connect_, recordSource_));
         return;
     }
+    stopArriving();
     records_.reset();
     current_ = -1;
     emit recordSetChanged();
@@ -19,10 +37,50 @@ void DataControl::refresh() {
 }
 
 void DataControl::setRecordSet(db::RecordSet records, Start start) {
+    stopArriving();
     records_ = std::move(records);
     current_ = start == Start::FirstRecord && records_->rowCount() > 0 ? 0 : -1;
+    if (isArriving()) arrival_->start();
     emit recordSetChanged();
     emit currentChanged(current_);
+}
+
+void DataControl::stopArriving() {
+    arrival_->stop();
+    if (records_) records_->stop();
+}
+
+void DataControl::fetchAll() {
+    if (!isArriving()) return;
+    arrival_->stop();
+    const std::size_t before = records_->rowCount();
+    {
+        BusyPointer busy;
+        guarded(QStringLiteral("Reading the rest of the list"), [this] { records_->fetchAll(); });
+    }
+    announceFrom(before);
+    emit loaded();
+}
+
+void DataControl::receiveRows() {
+    if (!isArriving()) return;
+    const std::size_t before = records_->rowCount();
+    QElapsedTimer clock;
+    clock.start();
+    guarded(QStringLiteral("Reading the rest of the list"), [&] {
+        while (!records_->fetchMore(kRowsPerRead) && clock.elapsed() < kPartMs) {
+        }
+    });
+    announceFrom(before);
+    if (isArriving())
+        arrival_->start();
+    else
+        emit loaded();
+}
+
+void DataControl::announceFrom(std::size_t before) {
+    const std::size_t now = records_->rowCount();
+    if (now > before) emit rowsArrived(static_cast<int>(before), static_cast<int>(now) - 1);
 }
 
 const db::RecordSet& DataControl::recordSet() const {

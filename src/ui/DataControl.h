@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@ namespace ui {
 // Holds one record set and its current record; grids, drop-downs, bound boxes and labels attach
 // to it and follow its signals. It makes no database call of its own: windows open record sets
 // through the database layer and hand them over, or give it an opener for its record source.
+// A record set still arriving (db::RecordSet) goes on arriving while events run: a part at a time,
+// each announced by rowsArrived, and loaded after the last. The rows already there keep their
+// place: the rest come after them.
 class DataControl : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +43,15 @@ public:
     void refresh();
     // Where a new record set starts: on its first record, as a snapshot opens, or on none.
     enum class Start { FirstRecord, NoRecord };
-    // Replaces the record set; the current record is as `start` says, none when it is empty.
+    // Replaces the record set; the current record is as `start` says, none when it is empty. A
+    // former record set still arriving stops where it stands.
     void setRecordSet(db::RecordSet records, Start start = Start::FirstRecord);
+    bool isArriving() const { return records_ && !records_->complete(); }
+    // Waits for the rest of the rows under the busy pointer, for what needs every row.
+    void fetchAll();
+    // Ends the arriving where it stands, quietly: the rows there stay, the rest never come. A new
+    // query stops the former one's so, before it runs.
+    void stopArriving();
 
     bool hasRecordSet() const { return records_.has_value(); }
     const db::RecordSet& recordSet() const;  // throws db::Error when none
@@ -55,9 +67,16 @@ public:
 signals:
     void recordSetChanged();
     void currentChanged(int row);
+    // Rows first to last joined the record set.
+    void rowsArrived(int first, int last);
+    // An arriving record set is complete: every row came, or the arriving failed (its box shown).
+    void loaded();
 
 private:
     void checkBookmark(Bookmark bookmark) const;
+    // Reads rows for a short while, then lets events run until the next part.
+    void receiveRows();
+    void announceFrom(std::size_t before);
 
     std::string connect_;
     std::string recordSource_;
@@ -65,6 +84,7 @@ private:
     QString caption_;
     std::optional<db::RecordSet> records_;
     int current_ = -1;
+    QTimer* arrival_;
 };
 
 }  // namespace ui

@@ -57,6 +57,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(view_, &GridView::selectionEdited, this, &DataGrid::selectionChanged);
     connect(view_, &GridView::menuRequested, this, &DataGrid::showMenu);
+    connect(view_, &GridView::wholeListNeeded, this, &DataGrid::wholeList);
     connect(view_, &GridView::selectionAltered, this, &DataGrid::totalsLater);
 }
 
@@ -71,6 +72,7 @@ void DataGrid::setDataSource(DataControl* source) {
     if (source) {
         connect(source, &DataControl::recordSetChanged, this, &DataGrid::loadRecordSet);
         connect(source, &DataControl::currentChanged, this, &DataGrid::followCurrent);
+        connect(source, &DataControl::rowsArrived, this, [this](int, int last) { model_->rowsArrived(last); });
     }
     loadRecordSet();
 }
@@ -219,6 +221,7 @@ void DataGrid::exportCsv() {
 }
 
 bool DataGrid::exportCsv(const QString& path) {
+    wholeList();
     const auto& records = model_->recordSet();
     if (!records) return false;
     std::vector<CsvColumn> columns;
@@ -265,18 +268,24 @@ void DataGrid::showTotals() {
 }
 
 void DataGrid::print() {
+    wholeList();
     const std::unique_ptr<GridPages> pages = printPages();
     PrintPreview preview(*pages, this);
     preview.exec();
 }
 
 void DataGrid::printToPdf(const QString& path) const {
+    wholeList();
     writePdf(*printPages(), path);
 }
 
 std::unique_ptr<GridPages> DataGrid::printPages() const {
     return std::make_unique<GridPages>(*model_, GridPages::shownColumns(*view_->horizontalHeader()),
                                        caption(), view_->font(), defaultPageLayout(QPageLayout::Landscape));
+}
+
+void DataGrid::wholeList() const {
+    if (source_) source_->fetchAll();
 }
 
 void DataGrid::loadRecordSet() {

@@ -110,6 +110,8 @@ signals:
 
 private:
     void loadRecordSet();
+    // Brings in the rows of the list still arriving, for what acts on every row.
+    void wholeList() const;
     void followCurrent();
     void followCurrentAfterReset(bool hadCurrent);
     void onCurrentChanged(const QModelIndex& current);

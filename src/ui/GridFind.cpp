@@ -94,6 +94,8 @@ void GridFind::find(bool forward) {
     show();
     slices_->stop();
     sought_ = text_->text();
+    // A list still arriving is searched whole.
+    emit view_->wholeListNeeded();
     columns_.clear();
     for (const GridPages::Column& c : GridPages::shownColumns(*view_->horizontalHeader()))
         columns_.push_back(c.section);

@@ -16,8 +16,16 @@ void GridModel::setColumns(std::vector<GridColumn> columns) {
 void GridModel::setRecordSet(std::optional<db::RecordSet> records) {
     beginResetModel();
     records_ = std::move(records);
+    rows_ = records_ ? static_cast<int>(records_->rowCount()) : 0;
     resolveAll();
     endResetModel();
+}
+
+void GridModel::rowsArrived(int last) {
+    if (last < rows_) return;
+    beginInsertRows({}, rows_, last);
+    rows_ = last + 1;
+    endInsertRows();
 }
 
 void GridModel::setColumn(int index, GridColumn column) {
@@ -50,7 +58,7 @@ QString GridModel::text(int row, int column) const {
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !records_ ? 0 : static_cast<int>(records_->rowCount());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {

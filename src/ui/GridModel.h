@@ -24,6 +24,8 @@ public:
     // Both reset the model. Throw std::invalid_argument for an unknown format name.
     void setColumns(std::vector<GridColumn> columns);
     void setRecordSet(std::optional<db::RecordSet> records);
+    // Rows that arrived in the record set since, up to row `last`, join the table.
+    void rowsArrived(int last);
     void setColumn(int index, GridColumn column);
 
     const GridColumn& column(int index) const { return columns_.at(static_cast<std::size_t>(index)); }
@@ -51,6 +53,7 @@ private:
     std::vector<GridColumn> columns_;
     std::vector<Resolved> resolved_;
     std::optional<db::RecordSet> records_;
+    int rows_ = 0;  // the record set may hold more: rows that arrived but are not announced yet
 };
 
 }  // namespace ui

@@ -86,7 +86,9 @@ void GridView::emptySelection() {
 }
 
 void GridView::selectAll() {
-    if (kind_ != RowSelection::Several || !model() || model()->rowCount() == 0) return;
+    if (kind_ != RowSelection::Several || !model()) return;
+    emit wholeListNeeded();
+    if (model()->rowCount() == 0) return;
     edited(addRange(0, model()->rowCount() - 1));
 }
 
@@ -205,6 +207,7 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (takingFocus_) return {};
+    if (action == MoveEnd && modifiers.testFlag(Qt::ControlModifier)) emit wholeListNeeded();
     return QTableView::moveCursor(action, modifiers);
 }
 

@@ -35,6 +35,7 @@ public:
     void emptySelection();
     // The user's Select All: every row joins the selection after those already in it, in row
     // order, and the change signals as a gesture's does. A grid of one-row selection has none.
+    // Rows still arriving are waited for.
     void selectAll() override;
     // How many rows are selected and the total of each amount column, in words.
     QString selectionSummary() const;
@@ -51,6 +52,9 @@ public:
 signals:
     // The user's gestures changed the selection.
     void selectionEdited();
+    // What comes next needs every row of the list, also those still arriving (select all, a move
+    // to the last row): the handler brings them in before it returns.
+    void wholeListNeeded();
     // The user asked for the context menu, by the mouse or the keyboard; where it opens.
     void menuRequested(const QPoint& globalPos);
     // The selection changed, by the user's gestures or the program's own changes.

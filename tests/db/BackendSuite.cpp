@@ -2,9 +2,11 @@
 
 #include "db/Database.h"
 #include "db/Error.h"
+#include "support/CutOff.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -398,4 +400,160 @@ TEST_P(BackendSuite, APreparedStatementKeepsItsConnection) {
     EXPECT_EQ(insert->execute({Value(7)}), 1);
     const auto other = backend_->driver().connect(backend_->connectString(), 10);
     EXPECT_EQ(other->query("SELECT Id FROM kept").value(0, 0), Value(7));
+}
+
+namespace {
+
+// Ten rows, 'A''1' to 'A''10', none stamped; stamps must differ.
+void createStamps(db::Session& session, const Backend& backend) {
+    createTable(session, backend, "stamps",
+                {{"Id", ColumnKind::Integer}, {"Batch", ColumnKind::ShortText}, {"Stamp", ColumnKind::ShortText}});
+    for (int i = 1; i <= 10; ++i)
+        session.execute("INSERT INTO stamps (Id, Batch) VALUES (" + std::to_string(i) + ", 'A''" +
+                        std::to_string(i) + "')");
+    session.execute("CREATE UNIQUE INDEX stamps_once ON stamps (Stamp)");
+}
+
+db::ParameterRows stampRows(int from, int to) {
+    db::ParameterRows rows;
+    for (int i = from; i <= to; ++i) rows.push_back({Value("2024" + std::to_string(100 + i)), Value(i)});
+    return rows;
+}
+
+std::vector<std::string> stampsSeenBy(db::Session& session) {
+    std::vector<std::string> out;
+    const db::RecordSet rs = session.query("SELECT Stamp FROM stamps ORDER BY Id");
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) out.push_back(rs.value(r, 0).toString());
+    return out;
+}
+
+}  // namespace
+
+TEST_P(BackendSuite, ABatchRunsEveryRowInOneTransaction) {
+    createStamps(*session_, *backend_);
+    const auto update = session_->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
+    std::vector<std::size_t> told;
+    db::ParameterRows rows = stampRows(1, 8);
+    rows.push_back({Value("none"), Value(99)});  // names no row
+    EXPECT_EQ(update->executeBatch(rows, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, rows.size());
+        told.push_back(done);
+    }),
+              8);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), rows.size());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+
+    const auto other = backend_->driver().connect(backend_->connectString(), 10);
+    const std::vector<std::string> stamps = stampsSeenBy(*other);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(stamps[i], "2024" + std::to_string(101 + i));
+    EXPECT_EQ(stamps[8], "");
+    // The connection commits each statement on its own again.
+    update->execute({Value("202499"), Value(10)});
+    EXPECT_EQ(stampsSeenBy(*other)[9], "202499");
+}
+
+TEST_P(BackendSuite, ABatchThatFailsHalfwayChangesNothing) {
+    createStamps(*session_, *backend_);
+    const auto update = session_->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
+    // Row 6 takes the stamp that row 2 took first: the unique index refuses it.
+    db::ParameterRows rows = stampRows(1, 10);
+    rows[5][0] = rows[1][0];
+    EXPECT_THROW(update->executeBatch(rows), db::Error);
+    // Told of its progress, the batch runs in parts: a later part's failure undoes the earlier.
+    rows = stampRows(1, 10);
+    for (int i = 11; i <= 100; ++i) rows.push_back({Value("x" + std::to_string(i)), Value(i)});
+    rows.push_back({rows[1][0], Value(3)});
+    EXPECT_THROW(update->executeBatch(rows, [](std::size_t, std::size_t) {}), db::Error);
+    const auto other = backend_->driver().connect(backend_->connectString(), 10);
+    EXPECT_EQ(stampsSeenBy(*other), std::vector<std::string>(10, ""));
+    // A row short of a value: refused before anything runs.
+    try {
+        update->executeBatch({{Value("202401"), Value(1)}, {Value("202402")}});
+        ADD_FAILURE() << "ran with a value missing";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("row 2"));
+    }
+    EXPECT_EQ(stampsSeenBy(*other), std::vector<std::string>(10, ""));
+    // The statement and the connection go on working.
+    EXPECT_EQ(update->executeBatch(stampRows(1, 2)), 2);
+    EXPECT_EQ(stampsSeenBy(*other)[1], "2024102");
+}
+
+// The process ends in the middle of a batch whose first part the server has run: the server
+// keeps none of it.
+TEST_P(BackendSuite, ABatchCutOffByTheEndOfItsProcessChangesNothing) {
+    createStamps(*session_, *backend_);
+    session_.reset();
+    ASSERT_TRUE(support::cutOffAtFirstProgress([&](const db::BatchProgress& progress) {
+        const auto session = backend_->driver().connect(backend_->connectString(), 10);
+        const auto update = session->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
+        db::ParameterRows rows = stampRows(1, 10);
+        for (int i = 11; i <= 500; ++i) rows.push_back({Value("x" + std::to_string(i)), Value(i)});
+        update->executeBatch(rows, progress);
+    })) << "the batch was not cut off";
+    const auto other = backend_->driver().connect(backend_->connectString(), 10);
+    EXPECT_EQ(stampsSeenBy(*other), std::vector<std::string>(10, ""));
+}
+
+namespace {
+
+// `n` rows: Id 1 to n, Name 'O''Brien <id>', Amount id/100.
+void createEntries(db::Session& session, const Backend& backend, int n) {
+    createTable(session, backend, "entries",
+                {{"Id", ColumnKind::Integer}, {"Name", ColumnKind::ShortText}, {"Amount", ColumnKind::Money}});
+    db::ParameterRows rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({i, "O'Brien " + std::to_string(i), Decimal{i, 2}});
+    session.prepare("INSERT INTO entries (Id, Name, Amount) VALUES (?, ?, ?)")->executeBatch(rows);
+}
+
+std::vector<std::string> rowsOf(const db::RecordSet& rs) {
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < rs.fieldCount(); ++c) line += rs.value(r, c).toString() + "|";
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_P(BackendSuite, AnArrivingSnapshotEndsAsTheWholeResult) {
+    constexpr int kRows = 5000;
+    createEntries(*session_, *backend_, kRows);
+    const std::string sql = "SELECT Id, Name, Amount FROM entries ORDER BY Id";
+    const std::vector<std::string> whole = rowsOf(session_->query(sql));
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kRows));
+
+    const auto database = db::Database::open(backend_->driver(), backend_->connectString());
+    db::RecordSet arriving = database->openArriving(sql, 100);
+    ASSERT_FALSE(arriving.complete());
+    const std::size_t first = arriving.rowCount();
+    EXPECT_GE(first, 100u);
+    EXPECT_LT(first, whole.size());
+    // The rows read stay as they are while others arrive after them.
+    const std::string firstRow = rowsOf(arriving).front();
+    EXPECT_FALSE(arriving.fetchMore(100));
+    EXPECT_GT(arriving.rowCount(), first);
+    EXPECT_EQ(rowsOf(arriving).front(), firstRow);
+    // Another statement on the handle waits for the rest, which shows the rows as they were when
+    // the snapshot opened.
+    EXPECT_EQ(database->execute("UPDATE entries SET Name = 'changed'"), kRows);
+    EXPECT_TRUE(arriving.complete());
+    EXPECT_EQ(rowsOf(arriving), whole);
+}
+
+TEST_P(BackendSuite, ClosingTheHandleStopsASnapshotArriving) {
+    createEntries(*session_, *backend_, 5000);
+    auto database = db::Database::open(backend_->driver(), backend_->connectString());
+    db::RecordSet arriving = database->openArriving("SELECT Id FROM entries ORDER BY Id", 100);
+    ASSERT_FALSE(arriving.complete());
+    const std::size_t read = arriving.rowCount();
+    database->close();
+    EXPECT_TRUE(arriving.complete());
+    EXPECT_EQ(arriving.rowCount(), read);
+    EXPECT_EQ(arriving.value(read - 1, 0), Value(static_cast<std::int64_t>(read)));
+    // Statements elsewhere have nothing to wait for.
+    EXPECT_EQ(session_->query("SELECT COUNT(*) FROM entries").value(0, 0).toString(), "5000");
 }

@@ -78,8 +78,8 @@ class StatusButton : public GLWindow, public ::testing::WithParamInterface<Statu
 }  // namespace
 
 // Each button asks in its own box with OK the default; on OK it sends one call per row through one
-// prepared statement, then re-binds and re-reads all five sources, so the grids show what the
-// server now holds. Cancel sends and reads nothing.
+// prepared statement, as one batch, then re-binds and re-reads all five sources, so the grids show
+// what the server now holds. Cancel sends and reads nothing.
 TEST_P(StatusButton, AsksThenSendsEachRowThenShowsTheServersState) {
     const StatusCase& c = GetParam();
     if (c.multi) click(window->ChkMultiSel01);
@@ -129,7 +129,9 @@ TEST_P(StatusButton, AsksThenSendsEachRowThenShowsTheServersState) {
 INSTANTIATE_TEST_SUITE_P(ActiveStatus, StatusButton, ::testing::ValuesIn(kStatusCases),
                          [](const ::testing::TestParamInfo<StatusCase>& c) { return c.param.name; });
 
-TEST_F(GLWindow, ARefusedRowEndsTheRunAndTheRowsBeforeItKeepTheirStatus) {
+// The selection goes to the server in one transaction: a row the server refuses halfway leaves
+// every selected record as it was.
+TEST_F(GLWindow, ARowRefusedHalfwayChangesNoRecord) {
     click(window->ChkMultiSel01);
     for (const char* r : {"2", "5", "8"}) clickRow(window->GLJGrid, rowOf(window->GLJGrid, 1, r));
     // Another clerk's batch takes record 5 meanwhile.
@@ -139,7 +141,7 @@ TEST_F(GLWindow, ARefusedRowEndsTheRunAndTheRowsBeforeItKeepTheirStatus) {
 
     click(window->CmdBtn[1]);
 
-    EXPECT_EQ(runs(), (std::vector<std::string>{kRecordCall + "|2|1", kRecordCall + "|5|1"}));
+    EXPECT_EQ(runs(), (std::vector<std::string>{kRecordCall + "|2|1", kRecordCall + "|5|1", kRecordCall + "|8|1"}));
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[1].prompt, "Procedure SPBV_SetGLJRecordStatus: unknown journal record 5");
     EXPECT_EQ(dialogs.boxes[1].title, "Set Selected");
@@ -147,7 +149,7 @@ TEST_F(GLWindow, ARefusedRowEndsTheRunAndTheRowsBeforeItKeepTheirStatus) {
     // No re-reading followed: the grid still lists the batched record.
     EXPECT_EQ(sent(), std::vector<std::string>{kRecordCall});
     EXPECT_EQ(shown(window->GLJGrid, 1).size(), 8u);
-    EXPECT_EQ(serverRows(kActiveRecords), (std::vector<std::string>{"2", "3", "4", "6", "7", "9"}));
+    EXPECT_EQ(serverRows(kActiveRecords), kRecordsBefore);
     EXPECT_TRUE(window->isVisible());
     click(window->CmdBtn[2]);
     EXPECT_EQ(shown(window->GLJGrid, 1).size(), 7u);
@@ -249,8 +251,8 @@ TEST_F(GLWindow, ATypedTextThatNamesNoEntryIsRefused) {
     EXPECT_EQ(runs(), std::vector<std::string>{kVendorCall + "|ACC'2|10002"});
 }
 
-// Multi-select mode: every selected code gets the value, each in a call of its own and without
-// comparing; a blank key gets its warning and the run goes on; the list then stands on its first row.
+// Multi-select mode: every selected code gets the value, without comparing, all in one batch; a
+// blank key gets its warning and is left out; the list then stands on its first row.
 TEST_F(GLWindow, InMultiSelectModeEverySelectedCodeGetsTheChoice) {
     click(window->ChkMultiSel01);
     for (const char* code : {"ACC'2", "  ", "ACC-1", "REV-1"})

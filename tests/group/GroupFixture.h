@@ -147,6 +147,7 @@ protected:
     std::vector<std::string> sentOnDatabase() { return recorders.sentOnDatabase(); }
     std::vector<std::string> sentOnConnection() { return recorders.sentOnConnection(); }
     std::vector<RecordingDriver::Execution> runOnDatabase() { return recorders.runOnDatabase(); }
+    std::vector<std::size_t> batchesOnDatabase() { return recorders.batchesOnDatabase(); }
 
     TempFolder folder;
     ScriptedDialogs dialogs;

@@ -82,11 +82,15 @@ TEST_F(GroupHiding, HidesTheSelectedItemsInSelectionOrderThenListsAgain) {
         ASSERT_EQ(window->lblBMCount->text().toInt(), static_cast<int>(c.rows.size()));
         type(window->TBox[1], "202405");
         sentOnDatabase();
+        batchesOnDatabase();
         click(window->CmdBtn[5]);
         std::vector<std::string> expected = {kUnstamped, kUnstampedCount};
         if (!c.calls.empty()) expected.insert(expected.begin(), kHide);
         EXPECT_EQ(sentOnDatabase(), expected);
         EXPECT_EQ(runOnDatabase(), c.calls);
+        // One round trip, one transaction.
+        EXPECT_EQ(batchesOnDatabase(),
+                  c.calls.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{c.calls.size()});
         EXPECT_EQ(rows(), 5 - static_cast<int>(c.rows.size()));
         for (const std::string& locator : c.rows) EXPECT_EQ(rowOf(locator), rows()) << locator;
         EXPECT_EQ(window->TBox[1]->text(), "");
@@ -115,26 +119,28 @@ TEST_F(GroupHiding, UnHideAllAsksAndListsAgainWhateverTheAnswer) {
     EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 
-// Another clerk's change, or the server's write lock held too long, makes a call fail part way:
-// what was hidden before it stays hidden and the list shows it, the failure's text is shown and
-// the window goes on.
-TEST_F(GroupHiding, AFailurePartWayKeepsWhatWasHiddenAndShowsIt) {
+// Another clerk's change, or the server's write lock held too long, makes the server refuse the
+// hiding halfway: no item of the selection is hidden, the list and the selection stay as they
+// were, the failure's text is shown and the window goes on.
+TEST_F(GroupHiding, AHidingRefusedHalfwayHidesNothing) {
     serverExecute(
         server::DatabaseId::Utility,
         "CREATE TRIGGER Held BEFORE UPDATE ON GroupItem WHEN OLD.batch_id = '000101' AND OLD.detail_num = 2 "
         "BEGIN SELECT RAISE(ABORT, 'the item is held by another clerk'); END");
-    select({rowOf("202404|AP|000104|1"), rowOf("202401|AP|000101|2"), rowOf("202401|AP|000101|1")});
+    const std::vector<std::string> before = hidden();
+    const std::vector<std::string> chosen = {"202404|AP|000104|1", "202401|AP|000101|2", "202401|AP|000101|1"};
+    select({rowOf(chosen[0]), rowOf(chosen[1]), rowOf(chosen[2])});
     click(window->CmdBtn[5]);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].prompt.indexOf("the item is held by another clerk"), -1);
     EXPECT_EQ(dialogs.boxes[0].title, "Hide Selected Items");
     EXPECT_FALSE(dialogs.busy);
-    EXPECT_EQ(hidden(), (std::vector<std::string>{"202404|AP|000104|1", "202404|AP|000104|2"}));
-    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(hidden(), before);
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(window->lblBMCount->text(), "3");
 
     dialogs.boxes.clear();
     common::UtilityDb().setQueryTimeout(1);
-    select({rowOf("202401|AP|000101|1")});
     {
         db::sqlite::Connection other =
             db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
@@ -145,13 +151,17 @@ TEST_F(GroupHiding, AFailurePartWayKeepsWhatWasHiddenAndShowsIt) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].prompt.indexOf("locked"), -1) << dialogs.boxes[0].prompt.toStdString();
     EXPECT_FALSE(dialogs.busy);
-    EXPECT_EQ(rows(), 4);
-    // Usable: the same hiding goes through now.
+    EXPECT_EQ(hidden(), before);
+    // Usable: once the other clerk lets go, the same selection is hidden.
     dialogs.boxes.clear();
-    select({rowOf("202401|AP|000101|1")});
+    serverExecute(server::DatabaseId::Utility, "DROP TRIGGER Held");
     click(window->CmdBtn[5]);
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(rows(), 2);
+    std::vector<std::string> all = before;
+    all.insert(all.end(), chosen.begin(), chosen.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(hidden(), all);
 }
 
 TEST_F(GroupHiding, EachReportButtonPrintsItsGridAsShownAndChangesNothing) {

@@ -53,6 +53,7 @@ TEST_F(SetupWindow, TheCurrentRecordDecidesSendingAndTheChoicesPrepared) {
 
     // A click on another record is a move too; a reload leaves no record current.
     clickRow(*window->APDGrid, 0);
+    QApplication::processEvents();
     EXPECT_EQ(window->lblRecordID->text(), "1");
     EXPECT_TRUE(window->CmdBtn[3]->isEnabled());
     EXPECT_EQ(sentOnConnection(), std::vector<std::string>{preparation("24-101", "10001")});

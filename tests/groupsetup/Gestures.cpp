@@ -35,6 +35,8 @@ bool moveToRecord(frmGrpSetup& window, int id) {
     const auto wanted = static_cast<int>(target - ids.begin());
     for (; row < wanted; ++row) QTest::keyClick(&view, Qt::Key_Down);
     for (; row > wanted; --row) QTest::keyClick(&view, Qt::Key_Up);
+    // The user stops there: what waits for the moves to end runs.
+    QApplication::processEvents();
     return window.APLogData->currentRow() == wanted;
 }
 

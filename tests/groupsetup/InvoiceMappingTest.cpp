@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -186,25 +187,62 @@ TEST_F(SetupWindow, ClearAllInvoiceMappingAsksFirstAndShowsTheRecordsAgain) {
     }
 }
 
-// Moves the user makes while a preparation lets events run prepare their own records' choices;
-// the preparation overtaken gives way, and the choices are those of the record the user ends on.
-TEST_F(SetupWindow, MovesMadeWhileChoicesArePreparedLeaveThemToTheLastRecord) {
-    moveToRecord(2);
-    sentOnConnection();
-    ui::GridView* view = window->APDGrid->view();
-    for (int i = 0; i < 2; ++i)
-        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-    QTest::keyClick(view, Qt::Key_Down);
-    QApplication::processEvents();
+// Moves that follow each other prepare nothing for the records passed over: presses queued faster
+// than they are handled, and a key held down, whose repeats let events run between them until it
+// is let go. The choices prepared are those of the record the user ends on, and the mapping goes
+// to it.
+TEST_F(SetupWindow, MovesMadeInARowPrepareTheChoicesOfTheLastRecordOnly) {
+    const auto press = [](ui::GridView& view, bool repeated) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(&view, &e);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ui::GridView&)> moves;  // three moves down, the last one still held
+        std::vector<std::string> sent;
+        const char* invoice;
+    };
+    const std::vector<Case> cases = {
+        {"queued",
+         [](ui::GridView& view) {
+             for (int i = 0; i < 2; ++i)
+                 QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+             QTest::keyClick(&view, Qt::Key_Down);
+         },
+         {"SPBV_GetInvoiceMapping '24-101','10001'"},
+         "INV-3"},
+        // The first press is a move of its own: the keyboard waits before it repeats.
+        {"held",
+         [&](ui::GridView& view) {
+             press(view, false);
+             QApplication::processEvents();
+             for (int i = 0; i < 2; ++i) {
+                 press(view, true);
+                 QApplication::processEvents();
+             }
+         },
+         {"SPBV_GetInvoiceMapping '24-101',''", "SPBV_GetInvoiceMapping '24-101','10001'"},
+         "INV-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveToRecord(2);
+        sentOnConnection();
+        ui::GridView* view = window->APDGrid->view();
+        c.moves(*view);
+        EXPECT_EQ(window->InvoiceCombo->text(), "");
+        QApplication::processEvents();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        QApplication::processEvents();
 
-    EXPECT_EQ(sentOnConnection(),
-              (std::vector<std::string>{"SPBV_GetInvoiceMapping '24-101',''", "SPBV_GetInvoiceMapping '24-102','10005'",
-                                        "SPBV_GetInvoiceMapping '24-101','10001'"}));
-    EXPECT_EQ(window->lblRecordID->text(), "5");
-    EXPECT_EQ(shown(*window->InvoiceCombo->listView(), 1), (std::vector<std::string>{"INV-1", "INV-3", "JO'N-2"}));
-    choose(*window->InvoiceCombo, "INV-3");
-    dialogs.answers = {ui::Answer::Ok};
-    click(window->CmdBtn[10]);
-    EXPECT_EQ(prompts(), std::vector<QString>{"Record ID 5: Map Invoice () To (INV-3)! Are You Sure?"});
-    EXPECT_EQ(serverValue("SELECT Invoice FROM InvoiceMap WHERE RecordID = 5"), "INV-3");
+        EXPECT_EQ(window->lblRecordID->text(), "5");
+        EXPECT_EQ(sentOnConnection(), c.sent);
+        EXPECT_EQ(shown(*window->InvoiceCombo->listView(), 1),
+                  (std::vector<std::string>{"INV-1", "INV-3", "JO'N-2"}));
+        choose(*window->InvoiceCombo, c.invoice);
+        dialogs.answers = {ui::Answer::Ok};
+        click(window->CmdBtn[10]);
+        EXPECT_EQ(serverValue("SELECT Invoice FROM InvoiceMap WHERE RecordID = 5"), c.invoice);
+    }
 }

@@ -1,5 +1,9 @@
 #include "ServerFixture.h"
 
+#include "support/CutOff.h"
+
+#include <gmock/gmock.h>
+
 using db::Value;
 
 namespace {
@@ -17,6 +21,15 @@ protected:
         for (char c : locator) quoted += c == '\'' ? std::string("''") : std::string(1, c);
         return "SPBV_SwitchGroupItems " + std::to_string(mode) + "," + std::to_string(id) + ",'" + quoted +
                "'";
+    }
+    // A group of `n` stamped items, "202401|AP|<batch>|1" to "…|n", whose record carries its mark.
+    std::int64_t markedGroup(const std::string& batch, int n) {
+        std::vector<Tran> items;
+        for (int i = 1; i <= n; ++i)
+            items.push_back({"202401", "AP", batch, i, "24-101", "10001", "INV-" + batch, "1.00", "202402"});
+        const std::int64_t id = groupOf(items, std::to_string(n) + ".00");
+        exec(server::DatabaseId::Utility, "UPDATE APDist SET Mark = 'P' WHERE RecordID = ?1", {id});
+        return id;
     }
 };
 
@@ -91,4 +104,47 @@ TEST_F(GroupItems, RefusesWrongArgumentsAndChangesNothing) {
         {call(4, other, "*"), "is not ready for group stamping (Switch 3)"},
     };
     for (const auto& c : cases) expectRefused(c.call, c.why);
+}
+
+namespace {
+
+constexpr const char* kHide = "EXEC SPBV_SwitchGroupItems 2,?,?";
+
+}  // namespace
+
+TEST_F(GroupItems, ABatchOfHidingsIsOneTransaction) {
+    const auto a = markedGroup("1", 2);
+    const auto b = markedGroup("2", 1);
+    exec(server::DatabaseId::Utility, "UPDATE APDist SET Batch_Id = '000007' WHERE RecordID = ?1", {b});
+    const auto hide = utility().prepare(kHide);
+
+    // The second row is refused: the first stays visible too.
+    const std::string before = everything();
+    try {
+        hide->executeBatch({{a, "202401|AP|1|1"}, {b, "202401|AP|2|1"}, {a, "202401|AP|1|2"}});
+        ADD_FAILURE() << "a batched group's item was hidden";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("auto-batch 000007 holds the record of group"));
+    }
+    EXPECT_EQ(everything(), before);
+
+    // Hiding one item keeps the mark of a group still wholly stamped; hiding the last takes it.
+    EXPECT_EQ(hide->executeBatch({{a, "202401|AP|1|1"}}), 1);
+    EXPECT_EQ(value(utility(), "SELECT Mark FROM APDist WHERE RecordID = " + std::to_string(a)), "P");
+    EXPECT_EQ(hide->executeBatch({{a, "202401|AP|1|1"}, {a, "202401|AP|1|2"}}), 1);
+    EXPECT_EQ(value(utility(), "SELECT Mark FROM APDist WHERE RecordID = " + std::to_string(a)), "");
+    EXPECT_TRUE(figures(a).empty());
+}
+
+// The process ends while the server runs a batch of hidings: the server keeps none of them.
+TEST_F(GroupItems, ABatchOfHidingsCutOffByTheEndOfItsProcessChangesNothing) {
+    const auto id = markedGroup("1", 200);
+    const std::string before = everything();
+    ASSERT_TRUE(support::cutOffAtFirstProgress([&](const db::BatchProgress& progress) {
+        const auto session = driver.connect("Database=VESK_UTIL", 0);
+        db::ParameterRows rows;
+        for (int i = 1; i <= 200; ++i) rows.push_back({id, "202401|AP|1|" + std::to_string(i)});
+        session->prepare(kHide)->executeBatch(rows, progress);
+    })) << "the batch was not cut off";
+    EXPECT_EQ(everything(), before);
 }

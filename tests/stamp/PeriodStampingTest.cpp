@@ -99,7 +99,9 @@ TEST_F(StampWindow, NothingSelectedWritesNothingButSearchesAgain) {
     EXPECT_EQ(rows(), 2);
 }
 
-TEST_F(StampWindow, AFailingUpdateKeepsTheOnesBeforeItAndTheWindowUsable) {
+// The selection is stamped in one transaction: an update the server refuses halfway leaves every
+// selected transaction as it was.
+TEST_F(StampWindow, AnUpdateRefusedHalfwayStampsNothingAndTheWindowGoesOn) {
     {
         server::EmbeddedSession ledger(folder.path(), server::DatabaseId::Arveline);
         ledger.execute(
@@ -115,9 +117,10 @@ TEST_F(StampWindow, AFailingUpdateKeepsTheOnesBeforeItAndTheWindowUsable) {
     EXPECT_EQ(dialogs.boxes[0].prompt, "row is held by the accounting system");
     EXPECT_EQ(dialogs.boxes[0].title, "Stamp Period");
     EXPECT_FALSE(dialogs.busy);
-    EXPECT_EQ(stampOf("000101", 1), "200101");
+    EXPECT_EQ(ledgerRecorder.batches, std::vector<std::size_t>{2});
+    EXPECT_EQ(stampOf("000101", 1), "NULL");
     EXPECT_EQ(stampOf("000101", 2), "");
-    // Still usable: a search lists what is left.
+    // Still usable: a search lists them both.
     search("GPO-1");
-    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(rows(), 2);
 }

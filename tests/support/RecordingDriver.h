@@ -7,7 +7,8 @@
 #include <vector>
 
 // Decorates a driver: every statement its sessions run or prepare is logged, in order, and so is
-// every run of a prepared statement with its values; then each is passed on.
+// every run of a prepared statement with its values, a batch's rows each as a run; then each is
+// passed on.
 class RecordingDriver : public db::Driver {
 public:
     explicit RecordingDriver(db::Driver& inner) : inner_(inner) {}
@@ -24,6 +25,7 @@ public:
 
     std::vector<std::string> statements;  // texts run, and texts prepared
     std::vector<Execution> executions;    // runs of prepared statements
+    std::vector<std::size_t> batches;     // the rows of each batch, in order
 
 private:
     class Prepared : public db::PreparedStatement {
@@ -33,6 +35,11 @@ private:
         long long execute(const std::vector<db::Value>& values) override {
             log_.executions.push_back({sql_, values});
             return inner_->execute(values);
+        }
+        long long executeBatch(const db::ParameterRows& rows, const db::BatchProgress& progress) override {
+            for (const auto& values : rows) log_.executions.push_back({sql_, values});
+            log_.batches.push_back(rows.size());
+            return inner_->executeBatch(rows, progress);
         }
 
     private:
@@ -51,6 +58,13 @@ private:
         long long execute(std::string_view sql) override {
             log_.statements.emplace_back(sql);
             return inner_->execute(sql);
+        }
+        std::unique_ptr<db::ResultReader> openReader(std::string_view sql) override {
+            log_.statements.emplace_back(sql);
+            auto reader = inner_->openReader(sql);
+            // Run as the caller will run it when the backend cannot leave it arriving.
+            if (!reader) log_.statements.pop_back();
+            return reader;
         }
         std::unique_ptr<db::PreparedStatement> prepare(std::string_view sql) override {
             log_.statements.emplace_back(sql);

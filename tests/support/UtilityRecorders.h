@@ -31,6 +31,8 @@ public:
     std::vector<RecordingDriver::Execution> runOnDatabase() {
         return std::exchange(database_->executions, {});
     }
+    // The rows of each batch run on the database since the last call.
+    std::vector<std::size_t> batchesOnDatabase() { return std::exchange(database_->batches, {}); }
 
 private:
     std::unique_ptr<RecordingDriver> database_, connection_;

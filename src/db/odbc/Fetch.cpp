@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace db::odbc {
 namespace {
@@ -112,6 +113,8 @@ bool readLongText(SQLHSTMT statement, SQLUSMALLINT column, std::vector<SQLWCHAR>
     }
 }
 
+}  // namespace
+
 // Reads one result block by block. The columns before the first long one are bound to arrays
 // of the block's rows; the others get one cell each, filled by SQLGetData row by row.
 class BlockReader {
@@ -210,8 +213,6 @@ private:
     Unbinder unbinder_;  // last, so that it ends first
 };
 
-}  // namespace
-
 std::vector<ColumnPlan> describeColumns(SQLHSTMT statement, SQLSMALLINT count) {
     std::vector<ColumnPlan> plans;
     plans.reserve(static_cast<std::size_t>(count));
@@ -235,13 +236,32 @@ std::vector<ColumnPlan> describeColumns(SQLHSTMT statement, SQLSMALLINT count) {
     return plans;
 }
 
-RecordSet fetchAll(SQLHSTMT statement, const std::vector<ColumnPlan>& plans) {
+RowFetcher::RowFetcher(SQLHSTMT statement, std::vector<ColumnPlan> plans)
+    : plans_(std::move(plans)), reader_(std::make_unique<BlockReader>(statement, plans_)) {}
+
+RowFetcher::~RowFetcher() = default;
+
+std::vector<Field> RowFetcher::fields() const {
     std::vector<Field> fields;
-    for (const ColumnPlan& p : plans) fields.push_back(p.field);
-    RecordSetBuilder builder(std::move(fields));
-    BlockReader reader(statement, plans);
-    while (const std::size_t rows = reader.nextBlock())
-        for (std::size_t r = 0; r < rows; ++r) reader.appendRow(r, builder);
+    for (const ColumnPlan& p : plans_) fields.push_back(p.field);
+    return fields;
+}
+
+bool RowFetcher::fetch(RecordSetBuilder& into, std::size_t rows) {
+    for (std::size_t read = 0; read < rows;) {
+        const std::size_t block = reader_->nextBlock();
+        if (block == 0) return false;
+        for (std::size_t r = 0; r < block; ++r) reader_->appendRow(r, into);
+        read += block;
+    }
+    return true;
+}
+
+RecordSet fetchAll(SQLHSTMT statement, const std::vector<ColumnPlan>& plans) {
+    RowFetcher fetcher(statement, plans);
+    RecordSetBuilder builder(fetcher.fields());
+    while (fetcher.fetch(builder, std::numeric_limits<std::size_t>::max())) {
+    }
     return builder.finish();
 }
 

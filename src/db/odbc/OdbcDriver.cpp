@@ -34,6 +34,10 @@ public:
         return runStatement(handle(), sql, queryTimeout_, false).rowsChanged;
     }
 
+    std::unique_ptr<ResultReader> openReader(std::string_view sql) override {
+        return openResult(connected_, handle(), sql, queryTimeout_);
+    }
+
     std::unique_ptr<PreparedStatement> prepare(std::string_view sql) override {
         return prepareStatement(connected_, handle(), sql, queryTimeout_);
     }

@@ -1,7 +1,12 @@
 #include "db/odbc/Parameters.h"
 
+#include "db/Error.h"
 #include "db/odbc/Diagnostics.h"
-#include "db/odbc/OdbcApi.h"
+#include "db/odbc/Utf16.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace db::odbc {
 namespace {
@@ -31,89 +36,155 @@ SQL_TIMESTAMP_STRUCT timestampOf(DateTime t) {
     return out;
 }
 
-}  // namespace
-
-BoundParameters::BoundParameters(SQLHSTMT statement, const std::vector<Value>& values)
-    : statement_(statement), buffers_(values.size()) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bind(static_cast<SQLUSMALLINT>(i + 1), values[i], buffers_[i]);
+SQL_DATE_STRUCT dateOf(Date d) {
+    int year = 0, month = 0, day = 0;
+    d.toYmd(year, month, day);
+    return {static_cast<SQLSMALLINT>(year), static_cast<SQLUSMALLINT>(month), static_cast<SQLUSMALLINT>(day)};
 }
 
-BoundParameters::~BoundParameters() {
-    SQLFreeStmt(statement_, SQL_RESET_PARAMS);
-}
-
-void BoundParameters::bind(SQLUSMALLINT marker, const Value& value, Buffer& b) {
+// How one marker's values cross: their C and SQL types, and the bytes of one cell.
+struct Shape {
+    Type type = Type::Null;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLSMALLINT sqlType = SQL_VARCHAR;
     SQLULEN size = 1;
     SQLSMALLINT digits = 0;
-    SQLPOINTER data = nullptr;
-    SQLLEN bytes = 0;
-    switch (value.type()) {
-        case Type::Null:
-            b.indicator = SQL_NULL_DATA;
-            data = b.narrow.data();
-            break;
-        case Type::Integer:
-            b.integer = value.integer();
-            cType = SQL_C_SBIGINT;
-            sqlType = SQL_BIGINT;
-            data = &b.integer;
-            break;
-        case Type::Decimal: {
+    std::size_t width = 1;
+};
+
+// The shape that holds every value of the marker: the widest text, the most decimals.
+Shape shapeOf(const ParameterRows& rows, std::size_t first, std::size_t end, std::size_t marker) {
+    Shape s;
+    std::size_t units = 0;
+    for (std::size_t r = first; r < end; ++r) {
+        const Value& v = rows[r][marker];
+        if (v.isNull()) continue;
+        if (s.type != Type::Null && v.type() != s.type)
+            throw Error("The values of parameter " + std::to_string(marker + 1) +
+                        " are not all of one type: row " + std::to_string(r + 1) + " differs.");
+        s.type = v.type();
+        switch (s.type) {
             // As its exact digits in text: binary floating point would round money.
-            const Decimal d = value.decimal();
-            b.narrow = d.toString();
-            b.indicator = static_cast<SQLLEN>(b.narrow.size());
-            sqlType = SQL_DECIMAL;
-            size = kDecimalPrecision;
-            digits = static_cast<SQLSMALLINT>(d.scale);
-            data = b.narrow.data();
-            bytes = b.indicator;
-            break;
-        }
-        case Type::Float:
-            b.real = value.real();
-            cType = SQL_C_DOUBLE;
-            sqlType = SQL_DOUBLE;
-            data = &b.real;
-            break;
-        case Type::Text: {
-            b.wide = toWide(value.text());
-            const std::size_t units = b.wide.size() - 1;
-            b.indicator = static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
-            cType = SQL_C_WCHAR;
-            sqlType = units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-            size = units == 0 ? 1 : units;
-            data = b.wide.data();
-            bytes = b.indicator;
-            break;
-        }
-        case Type::Date: {
-            int year = 0, month = 0, day = 0;
-            value.date().toYmd(year, month, day);
-            b.date = {static_cast<SQLSMALLINT>(year), static_cast<SQLUSMALLINT>(month),
-                      static_cast<SQLUSMALLINT>(day)};
-            cType = SQL_C_TYPE_DATE;
-            sqlType = SQL_TYPE_DATE;
-            size = 10;
-            data = &b.date;
-            break;
-        }
-        case Type::DateTime:
-            b.timestamp = timestampOf(value.dateTime());
-            cType = SQL_C_TYPE_TIMESTAMP;
-            sqlType = SQL_TYPE_TIMESTAMP;
+            case Type::Decimal:
+                s.digits = std::max<SQLSMALLINT>(s.digits, v.decimal().scale);
+                units = std::max(units, v.decimal().toString().size());
+                break;
+            case Type::Text: units = std::max(units, toWide(v.text()).size() - 1); break;
             // Milliseconds where they suffice, as SQL Server's datetime keeps them; else micro.
-            digits = b.timestamp.fraction % 1'000'000 == 0 ? 3 : 6;
-            size = static_cast<SQLULEN>(20 + digits);
-            data = &b.timestamp;
+            case Type::DateTime:
+                if (v.dateTime().micros % 1000 != 0) s.digits = 6;
+                break;
+            default: break;
+        }
+    }
+    switch (s.type) {
+        case Type::Null: break;
+        case Type::Integer:
+            s.cType = SQL_C_SBIGINT;
+            s.sqlType = SQL_BIGINT;
+            s.width = sizeof(SQLBIGINT);
+            break;
+        case Type::Float:
+            s.cType = SQL_C_DOUBLE;
+            s.sqlType = SQL_DOUBLE;
+            s.width = sizeof(double);
+            break;
+        case Type::Decimal:
+            s.sqlType = SQL_DECIMAL;
+            s.size = kDecimalPrecision;
+            // Room for a point added when a value is rescaled to the most decimals.
+            s.width = units + static_cast<std::size_t>(s.digits) + 2;
+            break;
+        case Type::Text:
+            s.cType = SQL_C_WCHAR;
+            s.sqlType = units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+            s.size = std::max<std::size_t>(units, 1);
+            s.width = (units + 1) * sizeof(SQLWCHAR);
+            break;
+        case Type::Date:
+            s.cType = SQL_C_TYPE_DATE;
+            s.sqlType = SQL_TYPE_DATE;
+            s.size = 10;
+            s.width = sizeof(SQL_DATE_STRUCT);
+            break;
+        case Type::DateTime:
+            s.cType = SQL_C_TYPE_TIMESTAMP;
+            s.sqlType = SQL_TYPE_TIMESTAMP;
+            s.digits = s.digits == 6 ? 6 : 3;
+            s.size = static_cast<SQLULEN>(20 + s.digits);
+            s.width = sizeof(SQL_TIMESTAMP_STRUCT);
             break;
     }
-    check(SQLBindParameter(statement_, marker, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, bytes,
-                           &b.indicator),
-          SQL_HANDLE_STMT, statement_, "SQLBindParameter");
+    return s;
+}
+
+template <typename T>
+SQLLEN store(std::byte* cell, const T& value) {
+    std::memcpy(cell, &value, sizeof value);
+    return 0;
+}
+
+// Writes the value into its cell; returns the indicator: its bytes for texts, else 0.
+SQLLEN fill(std::byte* cell, const Value& v, const Shape& s) {
+    switch (s.type) {
+        case Type::Integer: return store(cell, static_cast<SQLBIGINT>(v.integer()));
+        case Type::Float: return store(cell, v.real());
+        case Type::Decimal: {
+            const std::string digits =
+                v.decimal().rescaled(static_cast<std::uint8_t>(s.digits)).toString();
+            std::memcpy(cell, digits.data(), digits.size());
+            return static_cast<SQLLEN>(digits.size());
+        }
+        case Type::Text: {
+            const WideText wide = toWide(v.text());
+            const std::size_t bytes = (wide.size() - 1) * sizeof(SQLWCHAR);
+            std::memcpy(cell, wide.data(), bytes);
+            return static_cast<SQLLEN>(bytes);
+        }
+        case Type::Date: return store(cell, dateOf(v.date()));
+        case Type::DateTime: return store(cell, timestampOf(v.dateTime()));
+        case Type::Null: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+BoundParameters::BoundParameters(SQLHSTMT statement, const ParameterRows& rows, std::size_t first,
+                                 std::size_t end)
+    : statement_(statement), sets_(end - first), arrays_(first < end ? rows[first].size() : 0) {
+    std::vector<Shape> shapes;
+    for (std::size_t m = 0; m < arrays_.size(); ++m) shapes.push_back(shapeOf(rows, first, end, m));
+    for (std::size_t m = 0; m < arrays_.size(); ++m) {
+        const Shape& s = shapes[m];
+        Array& a = arrays_[m];
+        a.cells.resize(s.width * sets_);
+        a.indicators.resize(sets_);
+        for (std::size_t i = 0; i < sets_; ++i) {
+            const Value& v = rows[first + i][m];
+            a.indicators[i] = v.isNull() ? SQL_NULL_DATA : fill(a.cells.data() + i * s.width, v, s);
+        }
+    }
+    // One set needs no array: drivers without them take it as well.
+    if (sets_ > 1) {
+        check(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE, integerAttribute(SQL_PARAM_BIND_BY_COLUMN), 0),
+              SQL_HANDLE_STMT, statement, "SQLSetStmtAttr");
+        check(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, integerAttribute(sets_), 0), SQL_HANDLE_STMT,
+              statement, "SQLSetStmtAttr");
+    }
+    for (std::size_t m = 0; m < arrays_.size(); ++m) {
+        const Shape& s = shapes[m];
+        Array& a = arrays_[m];
+        const SQLLEN width = static_cast<SQLLEN>(s.width);
+        check(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, s.cType, s.sqlType,
+                               s.size, s.digits, a.cells.data(), width, a.indicators.data()),
+              SQL_HANDLE_STMT, statement, "SQLBindParameter");
+    }
+}
+
+BoundParameters::~BoundParameters() {
+    SQLFreeStmt(statement_, SQL_RESET_PARAMS);
+    if (sets_ > 1) SQLSetStmtAttr(statement_, SQL_ATTR_PARAMSET_SIZE, integerAttribute(1), 0);
 }
 
 }  // namespace db::odbc

@@ -1,38 +1,37 @@
 #pragma once
 
-#include "db/Value.h"
+#include "db/Session.h"
 #include "db/odbc/OdbcApi.h"
-#include "db/odbc/Utf16.h"
 
-#include <string>
+#include <cstddef>
 #include <vector>
 
 namespace db::odbc {
 
-// The values of one run of a prepared statement, bound to its markers. The driver reads the
-// buffers when the statement runs, so they live in this object until then; its destructor
-// unbinds them.
+// Rows first to end of a batch's values, bound to the statement's markers as arrays of parameter
+// sets (column-wise), so that one execution sends them all; a single row is a set of one. The
+// driver reads the buffers when the statement runs, so they live in this object until then; its
+// destructor unbinds them. Each marker takes one type across the rows (nulls aside), else
+// db::Error is thrown and nothing is bound.
 class BoundParameters {
 public:
-    BoundParameters(SQLHSTMT statement, const std::vector<Value>& values);
+    BoundParameters(SQLHSTMT statement, const ParameterRows& rows, std::size_t first, std::size_t end);
     ~BoundParameters();
     BoundParameters(const BoundParameters&) = delete;
     BoundParameters& operator=(const BoundParameters&) = delete;
 
+    // The parameter sets bound.
+    std::size_t sets() const { return sets_; }
+
 private:
-    struct Buffer {
-        WideText wide;
-        std::string narrow;
-        SQLBIGINT integer = 0;
-        double real = 0;
-        SQL_DATE_STRUCT date{};
-        SQL_TIMESTAMP_STRUCT timestamp{};
-        SQLLEN indicator = 0;
+    struct Array {
+        std::vector<std::byte> cells;  // sets × width bytes
+        std::vector<SQLLEN> indicators;
     };
-    void bind(SQLUSMALLINT marker, const Value& value, Buffer& buffer);
 
     SQLHSTMT statement_;
-    std::vector<Buffer> buffers_;  // sized once, so that the bound addresses stay put
+    std::size_t sets_;
+    std::vector<Array> arrays_;  // one per marker, sized once, so that the bound addresses stay put
 };
 
 }  // namespace db::odbc

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "db/Names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -59,6 +60,17 @@ void reportFileSizeLimitAsFailure() {
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) failWith(db);
+}
+
+void exec(sqlite3* db, std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string m = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw errorOf(db, sqlite3_extended_errcode(db), std::move(m));
+    }
 }
 
 std::int64_t pow10(std::uint8_t scale) {
@@ -247,14 +259,7 @@ void Connection::fail() const {
 }
 
 void Connection::exec(std::string_view sql) {
-    const std::string text(sql);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(get(), text.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        std::string m = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        throw errorOf(get(), sqlite3_extended_errcode(get()), std::move(m));
-    }
+    sqlite::exec(get(), sql);
 }
 
 Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
@@ -265,16 +270,30 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return Statement(raw);
 }
 
-Transaction::Transaction(Connection& c, Kind kind) : c_(c) {
-    c_.exec(kind == Writes ? "BEGIN IMMEDIATE" : "BEGIN");
+Statement& StatementCache::get(std::string_view sql, const std::function<Statement(std::string_view)>& prepare) {
+    auto hit = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == sql; });
+    if (hit == kept_.end()) {
+        Statement s = prepare ? prepare(sql) : connection_.prepare(sql);
+        if (kept_.size() >= capacity_) kept_.pop_back();
+        kept_.emplace_front(std::string(sql), std::move(s));
+    } else if (hit != kept_.begin()) {
+        kept_.splice(kept_.begin(), kept_, hit);
+    }
+    Statement& s = kept_.front().second;
+    s.reset();
+    return s;
+}
+
+Transaction::Transaction(sqlite3* connection, Kind kind) : c_(connection) {
+    exec(c_, kind == Writes ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction() {
-    if (open_) sqlite3_exec(c_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (open_) sqlite3_exec(c_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    c_.exec("COMMIT");
+    exec(c_, "COMMIT");
     open_ = false;
 }
 
@@ -293,27 +312,35 @@ std::optional<Field> fieldFromDeclaredType(std::string name, const char* declare
     return Field{std::move(name), Type::Text, 0};
 }
 
-RecordSet readRecordSet(Statement& stmt, const ComputedType& computed) {
+RowReader::RowReader(Statement& stmt, const ComputedType& computed) : stmt_(stmt), hasRow_(stmt.step()) {
     sqlite3_stmt* s = stmt.get();
     const int n = sqlite3_column_count(s);
-    bool hasRow = stmt.step();
-    std::vector<Field> fields;
-    fields.reserve(static_cast<std::size_t>(n));
+    fields_.reserve(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         std::string name = sqlite3_column_name(s, c);
         std::optional<Field> f = fieldFromDeclaredType(name, sqlite3_column_decltype(s, c));
         if (!f && computed) f = computed(name);
-        if (!f) f = fieldFromStorage(std::move(name), hasRow ? sqlite3_column_type(s, c) : SQLITE_TEXT);
-        fields.push_back(std::move(*f));
+        if (!f) f = fieldFromStorage(std::move(name), hasRow_ ? sqlite3_column_type(s, c) : SQLITE_TEXT);
+        fields_.push_back(std::move(*f));
     }
-    RecordSetBuilder builder(std::move(fields));
+}
+
+bool RowReader::read(RecordSetBuilder& into, std::size_t rows) {
+    sqlite3_stmt* s = stmt_.get();
+    const auto n = fields_.size();
     std::vector<Column*> columns;
-    for (int c = 0; c < n; ++c) columns.push_back(&builder.column(static_cast<std::size_t>(c)));
-    const std::vector<Field>& fs = builder.fields();
-    for (; hasRow; hasRow = stmt.step()) {
-        for (int c = 0; c < n; ++c)
-            appendValue(*columns[static_cast<std::size_t>(c)], fs[static_cast<std::size_t>(c)], s, c);
-        builder.endRow();
+    for (std::size_t c = 0; c < n; ++c) columns.push_back(&into.column(c));
+    for (std::size_t r = 0; r < rows && hasRow_; ++r, hasRow_ = stmt_.step()) {
+        for (std::size_t c = 0; c < n; ++c) appendValue(*columns[c], fields_[c], s, static_cast<int>(c));
+        into.endRow();
+    }
+    return hasRow_;
+}
+
+RecordSet readRecordSet(Statement& stmt, const ComputedType& computed) {
+    RowReader reader(stmt, computed);
+    RecordSetBuilder builder(reader.fields());
+    while (reader.read(builder, std::numeric_limits<std::size_t>::max())) {
     }
     return builder.finish();
 }

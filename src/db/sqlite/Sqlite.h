@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,20 +72,39 @@ private:
     std::unique_ptr<sqlite3, CloseDb> db_;
 };
 
+// Statements kept prepared for reuse by their text, the most recently used first; beyond
+// `capacity` the least recently used is finalized. A statement handed out is reset and unbound.
+class StatementCache {
+public:
+    StatementCache(Connection& connection, std::size_t capacity) : connection_(connection), capacity_(capacity) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Prepares the text (one statement) at its first use, with `prepare` when given; throws as
+    // Connection::prepare.
+    Statement& get(std::string_view sql, const std::function<Statement(std::string_view)>& prepare = {});
+
+private:
+    Connection& connection_;
+    std::size_t capacity_;
+    std::list<std::pair<std::string, Statement>> kept_;
+};
+
 // Rolls back in its destructor unless committed. A writer's takes the write lock at once
 // (IMMEDIATE), so two writers queue up instead of deadlocking on the upgrade; a reader's holds one
 // snapshot from its first read to its end.
 class Transaction {
 public:
     enum Kind { Writes, Reads };
-    explicit Transaction(Connection& c, Kind kind = Writes);
+    explicit Transaction(sqlite3* connection, Kind kind = Writes);
+    explicit Transaction(Connection& c, Kind kind = Writes) : Transaction(c.get(), kind) {}
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
 private:
-    Connection& c_;
+    sqlite3* c_;
     bool open_ = true;
 };
 
@@ -94,9 +114,22 @@ private:
 std::optional<Field> fieldFromDeclaredType(std::string name, const char* declared);
 using ComputedType = std::function<std::optional<Field>(std::string_view name)>;
 
-// Steps the statement to its end and returns its rows. Money and decimals are stored as numbers
-// in their own units, rounded to their scale (money to 4 places); dates and date-times as ISO
-// texts.
+// Reads the statement's rows a part at a time; its first step happens at once, as the fields'
+// types may come from the first row. Money and decimals are stored as numbers in their own units,
+// rounded to their scale (money to 4 places); dates and date-times as ISO texts.
+class RowReader final : public ResultReader {
+public:
+    RowReader(Statement& stmt, const ComputedType& computed = {});
+    std::vector<Field> fields() override { return fields_; }
+    bool read(RecordSetBuilder& into, std::size_t rows) override;
+
+private:
+    Statement& stmt_;
+    bool hasRow_;
+    std::vector<Field> fields_;
+};
+
+// Steps the statement to its end and returns its rows (see RowReader).
 RecordSet readRecordSet(Statement& stmt, const ComputedType& computed = {});
 
 }  // namespace db::sqlite

@@ -1,5 +1,8 @@
 #include "server/utility/Utility.h"
 
+#include <charconv>
+#include <optional>
+
 namespace server::utility {
 namespace {
 
@@ -56,17 +59,80 @@ void requireOpenGroup(ProcedureContext& c, const Value& id) {
         c.fail("no open stamping group " + std::to_string(id.integer()));
 }
 
-// Hides (2) or brings back (1) the item of the group that the locator names.
+// The key that a locator names, read back from its parts, or nothing when it has no such form;
+// either way the locator itself decides which item it names.
+struct LocatorKey {
+    db::Value fiscalno, systemCd, batchId, detailNum;
+};
+std::optional<LocatorKey> keyOf(const std::string& locator) {
+    const auto first = locator.find('|');
+    const auto second = first == std::string::npos ? first : locator.find('|', first + 1);
+    const auto last = locator.rfind('|');
+    if (second == std::string::npos || last <= second) return std::nullopt;
+    const std::string number = locator.substr(last + 1);
+    std::int64_t detail = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), detail);
+    if (error != std::errc() || end != number.data() + number.size() || number.empty()) return std::nullopt;
+    return LocatorKey{locator.substr(0, first), locator.substr(first + 1, second - first - 1),
+                      locator.substr(second + 1, last - second - 1), detail};
+}
+
+std::string jsonList(const std::vector<std::int64_t>& ids) {
+    std::string list;
+    for (const std::int64_t i : ids) list += (list.empty() ? "" : ",") + std::to_string(i);
+    return "[" + list + "]";
+}
+
+// The groups whose items changed are settled once, after the last call of a batch.
+void settleLater(ProcedureContext& c, const Value& id) {
+    c.atEnd("settle groups", id.integer(), [](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
+        end.run("CREATE TEMP TABLE IF NOT EXISTS Unsettled (RecordID INTEGER PRIMARY KEY)");
+        end.run("INSERT INTO temp.Unsettled SELECT value FROM json_each(?1)", {jsonList(ids)});
+        settleGroups(end, "SELECT RecordID FROM temp.Unsettled", Records::Few);
+        end.run("DELETE FROM temp.Unsettled");
+    });
+}
+
+// The groups of the items are checked once, after the last call of a batch and before the groups
+// are settled: an item of a group that is not open, or whose record an auto-batch holds, fails
+// the whole batch, which names the first such group.
+void checkGroupsLater(ProcedureContext& c, const Value& id, int hidden) {
+    c.atEnd(hidden ? "check groups to hide in" : "check groups to bring back in", id.integer(),
+            [hidden](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
+                const Value refused = end.scalar(
+                    "SELECT j.value FROM json_each(?1) j WHERE NOT EXISTS (SELECT 1 FROM StampGroup g WHERE "
+                    "g.RecordID = j.value AND g.Status = 'O') OR EXISTS (SELECT 1 FROM APDist a WHERE "
+                    "a.RecordID = j.value AND a.Batch_Id IS NOT NULL) LIMIT 1",
+                    {jsonList(ids)});
+                if (refused.isNull()) return;
+                requireOpenGroup(end, refused);
+                requireUnbatched(end, refused, hidden ? "hidden" : "brought back");
+            });
+}
+
+// Hides (2) or brings back (1) the item of the group that the locator names. Most locators name
+// their item's key, by which one statement finds and changes it; the locator itself decides.
 void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
-    requireOpenGroup(c, id);
-    requireUnbatched(c, id, hidden ? "hidden" : "brought back");
-    const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
-    if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
-        c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
-               std::to_string(id.integer()));
-    c.reportChanged(
-        c.run("UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where, {id, locator, hidden}));
-    settleGroups(c, "SELECT " + std::to_string(id.integer()));
+    checkGroupsLater(c, id, hidden);
+    static const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
+    static const std::string byKey =
+        "UPDATE GroupItem SET Hidden = ?3 WHERE fiscalno = ?4 AND system_cd = ?5 AND batch_id = ?6 AND "
+        "detail_num = ?7 AND Hidden <> ?3 AND " +
+        where;
+    static const std::string byLocator = "UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where;
+    const auto key = keyOf(locator.text());
+    const long long changed =
+        key ? c.run(byKey, {id, locator, hidden, key->fiscalno, key->systemCd, key->batchId, key->detailNum})
+            : c.run(byLocator, {id, locator, hidden});
+    if (changed == 0) {
+        requireOpenGroup(c, id);
+        requireUnbatched(c, id, hidden ? "hidden" : "brought back");
+        if (countOf(c, "SELECT COUNT(*) FROM GroupItem WHERE " + where, {id, locator}) == 0)
+            c.fail("transaction " + echo(trimmed(locator)) + " is not an item of group " +
+                   std::to_string(id.integer()));
+    }
+    c.reportChanged(changed);
+    settleLater(c, id);
 }
 
 // The items of groups whose record a batch holds stay as the batch was made from them.
@@ -82,7 +148,7 @@ void unhideAll(ProcedureContext& c, const Value& id) {
     requireOpenGroup(c, id);
     requireUnbatched(c, id, "brought back");
     c.reportChanged(c.run("UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1 AND RecordID = ?1", {id}));
-    settleGroups(c, "SELECT " + std::to_string(id.integer()));
+    settleLater(c, id);
 }
 
 // Links an unlinked AP record with every transaction of its project, Solomon vendor and invoice

@@ -14,14 +14,14 @@ std::string fullyStamped(std::string_view record) {
 // Marking and closing are the re-sync's; taking them back is every call's that takes stamps or
 // brings back items. Only records no batch holds are looked at: a batched record's stamps are
 // kept by refusals instead.
-// The marked and the closed are few, the records selected and the groups may be many: the "+"
-// keeps the planner from looking each of those up instead of passing over the few.
-void settleGroups(ProcedureContext& c, const std::string& records) {
-    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND +RecordID IN (" + records +
-          ") AND +RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
-    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND +RecordID IN (" +
-          records +
-          ") AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL) AND NOT " +
+// Of many records selected, the "+" keeps the planner from looking each up instead of passing
+// over the marked and the closed.
+void settleGroups(ProcedureContext& c, const std::string& records, Records count) {
+    const std::string selected = (count == Records::Many ? "+RecordID IN (" : "RecordID IN (") + records + ")";
+    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND " + selected +
+          " AND +RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
+    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND " + selected +
+          " AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL) AND NOT " +
           fullyStamped("StampGroup.RecordID"));
 }
 

@@ -40,9 +40,11 @@ db::RecordSet setRecordStatus(ProcedureContext& c, const std::vector<Value>& a) 
             {a[1]}));
         return noRows();
     }
-    if (countOf(c, "SELECT COUNT(*) FROM GLJRecord WHERE ExcelRow = ?1 AND Batch_Id IS NULL", {a[0]}) == 0)
-        c.fail("unknown journal record " + std::to_string(a[0].integer()));
-    c.reportChanged(c.run("UPDATE GLJRecord SET StatusMark = ?2 WHERE ExcelRow = ?1", {a[0], a[1]}));
+    // A record that no batch holds changes; any other is unknown here.
+    const long long changed =
+        c.run("UPDATE GLJRecord SET StatusMark = ?2 WHERE ExcelRow = ?1 AND Batch_Id IS NULL", {a[0], a[1]});
+    if (changed == 0) c.fail("unknown journal record " + std::to_string(a[0].integer()));
+    c.reportChanged(changed);
     return noRows();
 }
 
@@ -56,8 +58,9 @@ db::RecordSet setCodeStatus(ProcedureContext& c, const std::vector<Value>& a) {
                   {a[1]}));
         return noRows();
     }
-    requireCode(c, a[0].text());
-    c.reportChanged(c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]}));
+    const long long changed = c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]});
+    if (changed == 0) c.fail("unknown journal ID code " + echo(a[0].text()));
+    c.reportChanged(changed);
     return noRows();
 }
 

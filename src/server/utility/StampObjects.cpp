@@ -13,7 +13,7 @@ std::string listedRows(int mode) {
     const std::string length = "length(trim(IFNULL(w.User1, '')))";
     if (mode == 0) return length + " = 0";
     if (mode == 1) return length + " > 4";
-    return "(" + length + " = 0 OR " + length + " > 4)";
+    return length + " NOT BETWEEN 1 AND 4";
 }
 
 // Reads every visible item of an open group, with its transaction's place, amount and stamp,
@@ -22,9 +22,12 @@ std::string listedRows(int mode) {
 // hints find the transactions fast; should one no longer hold (the ledger file was rebuilt, say),
 // the keys find them again, and a call that writes renews the hints.
 void readOpenItems(ProcedureContext& c, bool renewHints) {
+    // Keyed in the order the items are read, group by group: the block check's sums then pass
+    // over the groups in order, with nothing to sort.
     c.run(R"(CREATE TEMP TABLE IF NOT EXISTS OpenItem (
                TranRow INTEGER, RecordID INTEGER, fiscalno TEXT, system_cd TEXT, batch_id TEXT,
-               detail_num INTEGER, amount NUMERIC, User1 TEXT))");
+               detail_num INTEGER, amount NUMERIC, User1 TEXT,
+               PRIMARY KEY (RecordID, TranRow)) WITHOUT ROWID)");
     const std::string items =
         "FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0 ";
     const std::string open = " WHERE g.Status = 'O'";
@@ -47,12 +50,12 @@ void readOpenItems(ProcedureContext& c, bool renewHints) {
 }
 
 // Listed transactions of the groups whose variance exceeds the threshold: one pass over the open
-// items, group by group.
+// items, group by group; only groups with listed items need their record's amount.
 std::int64_t blockedTransactions(ProcedureContext& c) {
     return countOf(c,
                    "SELECT IFNULL(SUM(g.Listed), 0) FROM (SELECT w.RecordID, SUM(w.amount) AS Amount, SUM(" +
                        listedRows(-1) + R"() AS Listed
-                  FROM temp.OpenItem w GROUP BY w.RecordID) g
+                  FROM temp.OpenItem w GROUP BY w.RecordID HAVING Listed > 0) g
   JOIN APDist a ON a.RecordID = g.RecordID
  WHERE abs(round(a.SumAmount - g.Amount, 4)) > (SELECT VarianceThreshold FROM Setting))");
 }

@@ -50,8 +50,10 @@ void requireMode(ProcedureContext& c, const db::Value& mode, std::initializer_li
 // A group's state stands on its stamps: the record of a group keeps its mark, and the group stays
 // closed, only while every visible transaction of the group carries a period, unless a batch
 // holds the record. Takes back the marks and closings of the records `records` selects (a SELECT
-// of RecordIDs) that the stamps no longer bear out.
-void settleGroups(ProcedureContext& c, const std::string& records);
+// of RecordIDs) that the stamps no longer bear out. Few records are looked up one by one; many
+// are met in a pass over the marked and the closed.
+enum class Records { Few, Many };
+void settleGroups(ProcedureContext& c, const std::string& records, Records count = Records::Many);
 // Refuses a change of group `id` while an auto-batch holds its record, naming the batch.
 void requireUnbatched(ProcedureContext& c, const db::Value& id, const std::string& change);
 // A text argument without surrounding blanks.
