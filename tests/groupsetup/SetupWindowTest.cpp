@@ -163,8 +163,9 @@ TEST_F(SetupWindow, TheMainWindowsButtonOpensItModallyAndOnlyCloseEndsIt) {
     QTimer::singleShot(0, &main, [&] {
         auto* setup = qobject_cast<frmGrpSetup*>(QApplication::activeModalWidget());
         ASSERT_NE(setup, nullptr);
-        // A window manager under load may take its time to activate the window; its mnemonic needs it.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(setup, 30000));
+        // Its mnemonics need the window system's focus, which may come later than the window
+        // counts itself active (it shares its parent's activation until then).
+        EXPECT_TRUE(QTest::qWaitFor([setup] { return QApplication::activeWindow() == setup; }, 30000));
         seen = QTest::qWaitFor([setup] { return setup->lblAPCount->text() == "5"; }) &&
                setup->lblVendCount->text() == "5";
         // Escape and the window system's close leave it open.
