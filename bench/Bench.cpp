@@ -102,6 +102,11 @@ void untilArrived(ui::DataControl& list) {
     while (list.isArriving()) QApplication::processEvents();
 }
 
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -111,8 +116,7 @@ double medianMs(int runs, const std::function<void()>& work, const std::function
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 }  // namespace bench

@@ -55,6 +55,12 @@ void showUntilReady(QWidget& window, ui::DataControl& lastList);
 // has run.
 void untilArrived(ui::DataControl& list);
 
+// The customer's scale: the transactions of the demo server most scenarios run on.
+inline constexpr std::size_t kCustomerRows = 1'000'000;
+
+// The median of some timings.
+double median(std::vector<double> times);
+
 // Median wall time of `runs` calls of `work`, in milliseconds; `prepare` runs untimed before
 // each call.
 double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {});

@@ -35,11 +35,6 @@ void openJournalWindow() {
     bench::showUntilReady(window, *window.VendorData);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The flags the scenario changes, kept on one connection and put back when it ends, so that the
 // demo server stays as it was for the other scenarios.
 class SelectedRecords {
@@ -87,7 +82,7 @@ void journal(bench::Context& context) {
         ours.push_back(bench::medianMs(1, openJournalWindow));
         floor.push_back(bench::medianMs(1, statements));
     }
-    bench::report({"GL window to first paint with its five sources", median(ours), median(floor), "ms"});
+    bench::report({"GL window to first paint with its five sources", bench::median(ours), bench::median(floor), "ms"});
 
     frmGLProcessor window;
     window.Load();
@@ -126,9 +121,9 @@ void journal(bench::Context& context) {
     common::CloseDatabases();
     common::globals().UtilityConnection.reset();
     bench::report({"GL totals of 10,000 selected records beside a plain loop over the snapshot",
-                   median(oursTotals), median(loopFloor), "us"});
+                   bench::median(oursTotals), bench::median(loopFloor), "us"});
     bench::report({"GL totals of 10,000 selected records beside the same statement through SQLite",
-                   median(oursTotals), median(rawFloor), "us"});
+                   bench::median(oursTotals), bench::median(rawFloor), "us"});
 }
 
 // Setting the active status of 10,000 records selected in the window, beside one prepared UPDATE
@@ -166,7 +161,7 @@ void statusOfSelected(bench::Context& context) {
             }));
         }
         bench::report({"status of 10,000 selected GL records set in the GL window, beside one UPDATE of them",
-                       median(ours), median(floor), "ms"});
+                       bench::median(ours), bench::median(floor), "ms"});
     }
     raw.exec(
         "UPDATE GLJRecord SET StatusMark = (SELECT k.StatusMark FROM temp.KeptStatus k WHERE k.ExcelRow = "

@@ -23,12 +23,11 @@
 
 namespace {
 
-constexpr std::size_t kRows = 1'000'000;
 constexpr int kCopied = 10'000;
 
 // The main window on the server, its list holding what a statement reads.
 struct Stage : bench::MainWindow {
-    explicit Stage(bench::Context& context) : MainWindow(context.demoServer(kRows)) {}
+    explicit Stage(bench::Context& context) : MainWindow(context.demoServer(bench::kCustomerRows)) {}
 
     void list(const std::string& statement) const {
         window->DCtrl->setRecordSet(common::SourceDb().openRecordSet(statement),
@@ -79,10 +78,10 @@ void copying(bench::Context& context) {
 void exporting(bench::Context& context) {
     Stage stage(context);
     bench::RawSqlite raw(stage.folder, server::DatabaseId::Halvern);
-    std::cerr << "reading all " << kRows << " rows into the list...\n";
+    std::cerr << "reading all " << bench::kCustomerRows << " rows into the list...\n";
     stage.list("SELECT * FROM VW_BV_GETTRANS");
     ui::DataGrid& grid = *stage.window->DWGrid;
-    if (static_cast<std::size_t>(grid.view()->model()->rowCount()) != kRows)
+    if (static_cast<std::size_t>(grid.view()->model()->rowCount()) != bench::kCustomerRows)
         throw std::runtime_error("the list does not hold every row");
 
     const auto ourFile = context.work() / "ours.csv";

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr std::size_t kRows = 1'000'000;
 
 // Ends the loop when the window shows its list: the count is painted last, after the grids.
 class ListShown : public QObject {
@@ -54,13 +53,8 @@ void openGroupWindow() {
     loop.exec();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void windowOpening(bench::Context& context) {
-    const auto folder = context.demoServer(kRows);
+    const auto folder = context.demoServer(bench::kCustomerRows);
     if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
         throw std::runtime_error("the demo server did not open");
     bench::RawSqlite raw(folder, server::DatabaseId::Utility);
@@ -83,7 +77,7 @@ void windowOpening(bench::Context& context) {
     common::CloseDatabases();
     common::globals().UtilityConnection.reset();
     bench::report({"group window to first paint of its " + std::to_string(listed) + " unstamped rows",
-                   median(ours), median(floor), "ms"});
+                   bench::median(ours), bench::median(floor), "ms"});
 }
 
 // The rows a stamping of mode 0 takes, in rowid order, with their stamps before it.
@@ -105,7 +99,7 @@ std::vector<bench::StampedRow> readyRows(server::EmbeddedSession& utility) {
 void stampAndRollback(bench::Context& context) {
     const auto folder = context.work() / "group-stamp-demo";
     std::filesystem::remove_all(folder);
-    std::filesystem::copy(context.demoServer(kRows), folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder, std::filesystem::copy_options::recursive);
     server::EmbeddedSession utility(folder, server::DatabaseId::Utility);
     const db::RecordSet over =
         utility.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
@@ -127,8 +121,8 @@ void stampAndRollback(bench::Context& context) {
         rollbackFloor.push_back(bench::medianMs(1, [&] { floor.restore(rows); }));
     }
     const std::string count = std::to_string(rows.size()) + " transactions of the 1,000,000 server";
-    bench::report({"group stamp, " + count, median(stamp), median(stampFloor), "ms"});
-    bench::report({"group stamp rollback, " + count, median(rollback), median(rollbackFloor), "ms"});
+    bench::report({"group stamp, " + count, bench::median(stamp), bench::median(stampFloor), "ms"});
+    bench::report({"group stamp rollback, " + count, bench::median(rollback), bench::median(rollbackFloor), "ms"});
 }
 
 // Hiding 10,000 selected items of the group window's list, beside one prepared UPDATE of the same
@@ -138,7 +132,7 @@ void hiding(bench::Context& context) {
     constexpr std::size_t kHidden = 10'000;
     const auto folder = context.work() / "group-hide";
     std::filesystem::remove_all(folder);
-    std::filesystem::copy(context.demoServer(kRows), folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder, std::filesystem::copy_options::recursive);
     if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
         throw std::runtime_error("the demo server did not open");
     {
@@ -196,7 +190,7 @@ void hiding(bench::Context& context) {
             }));
         }
         bench::report({"hiding 10,000 group items selected in the group window, beside one UPDATE of them",
-                       median(ours), median(floor), "ms"});
+                       bench::median(ours), bench::median(floor), "ms"});
     }
     common::CloseDatabases();
     common::globals().UtilityConnection.reset();

@@ -42,11 +42,6 @@ void openAndClose() {
     open(window);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void opening(const std::filesystem::path& folder) {
     bench::RawSqlite raw(folder, server::DatabaseId::Utility);
     const auto statements = [&] {
@@ -66,7 +61,7 @@ void opening(const std::filesystem::path& folder) {
         ours.push_back(bench::medianMs(1, openAndClose));
         floor.push_back(bench::medianMs(1, statements));
     }
-    bench::report({"group set-up window to first paint with its lists", median(ours), median(floor), "ms"});
+    bench::report({"group set-up window to first paint with its lists", bench::median(ours), bench::median(floor), "ms"});
 }
 
 // The AP list of the window again, in a grid of a window of the same size that prepares nothing
@@ -148,10 +143,10 @@ void arrowMoves(const std::filesystem::path& folder) {
     }
     bench::report({"1,000 arrow moves through the AP list, a key held down, beside as many through the same "
                    "list preparing nothing",
-                   median(moves), median(bareMoves), "ms"});
+                   bench::median(moves), bench::median(bareMoves), "ms"});
     bench::report({"1,000 arrow moves: invoice choices shown after the key's release, beside one preparation "
                    "read through the C API",
-                   median(choices), median(preparation), "ms"});
+                   bench::median(choices), bench::median(preparation), "ms"});
 }
 
 void groupSetup(bench::Context& context) {

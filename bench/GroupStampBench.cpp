@@ -90,11 +90,6 @@ double msOf(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
     const auto folder = context.work() / "group-stamp";
     const std::vector<bench::StampedRow> rows = buildServer(folder);
@@ -111,8 +106,8 @@ bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
         rollbackFloor.push_back(msOf([&] { floor.restore(rows); }));
     }
     const std::string count = std::to_string(rows.size()) + " transactions";
-    bench::report({"group stamp mode 0, " + count, median(stamp), median(stampFloor), "ms"});
-    bench::report({"group stamp rollback mode 2, " + count, median(rollback), median(rollbackFloor), "ms"});
+    bench::report({"group stamp mode 0, " + count, bench::median(stamp), bench::median(stampFloor), "ms"});
+    bench::report({"group stamp rollback mode 2, " + count, bench::median(rollback), bench::median(rollbackFloor), "ms"});
 });
 
 }  // namespace

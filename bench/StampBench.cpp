@@ -34,14 +34,13 @@
 
 namespace {
 
-constexpr std::size_t kRows = 1'000'000;
 constexpr int kRuns = 7;
 
 // The main window on the server, with a list of about one percent of the rows searchable by one
 // CIP number and type.
 struct Stage : bench::MainWindow {
     // atLeast: the fewest rows the list must hold.
-    Stage(bench::Context& context, std::size_t atLeast) : MainWindow(context.demoServer(kRows)) {
+    Stage(bench::Context& context, std::size_t atLeast) : MainWindow(context.demoServer(bench::kCustomerRows)) {
         pickOnePercent(atLeast);
         window->chkStamped->setChecked(true);
         window->optFindBy[3]->setChecked(true);
@@ -53,7 +52,7 @@ struct Stage : bench::MainWindow {
         const db::RecordSet rs = common::SourceDb().openRecordSet(
             "SELECT CIPNO, SYSTEM_CD, COUNT(*) AS N FROM VW_BV_GETTRANS GROUP BY CIPNO, SYSTEM_CD HAVING "
             "COUNT(*) >= " +
-            std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " + std::to_string(kRows / 100) +
+            std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " + std::to_string(bench::kCustomerRows / 100) +
             ") LIMIT 1");
         if (rs.rowCount() == 0)
             throw std::runtime_error("no CIP number and type list " + std::to_string(atLeast) +
@@ -163,7 +162,7 @@ std::filesystem::path searchServer(bench::Context& context) {
     if (std::filesystem::exists(server::serverFile(folder))) return folder;
     const auto building = folder.string() + ".building";
     std::filesystem::remove_all(building);
-    std::filesystem::copy(context.demoServer(kRows), building, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), building, std::filesystem::copy_options::recursive);
     {
         db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(building).string(), false);
         c.exec(
@@ -175,9 +174,9 @@ std::filesystem::path searchServer(bench::Context& context) {
 }
 
 // The time from the click on Search to the first paint of the list with rows in it.
-class FirstPaint : public QObject {
+class SearchPaint : public QObject {
 public:
-    explicit FirstPaint(frmStamp& window) : window_(window) { window.DWGrid->view()->viewport()->installEventFilter(this); }
+    explicit SearchPaint(frmStamp& window) : window_(window) { window.DWGrid->view()->viewport()->installEventFilter(this); }
 
     double searchMs(int key, const QString& text) {
         window_.optFindBy[key]->setChecked(true);
@@ -207,7 +206,7 @@ void firstPaint(bench::Context& context) {
     bench::MainWindow stage(searchServer(context));
     frmStamp& w = *stage.window;
     w.optType[0]->click();
-    FirstPaint paint(w);
+    SearchPaint paint(w);
     // The first search opens the views and reads the pages both lists start on.
     paint.searchMs(0, "GPO-100000");
     paint.searchMs(1, "INV-TENK");
@@ -220,7 +219,7 @@ void firstPaint(bench::Context& context) {
     if (w.DCtrl->recordSet().rowCount() != 10'000) throw std::runtime_error("the search does not list 10,000 rows");
     paint.searchMs(0, "GPO-100000");
     bench::untilArrived(*w.DCtrl);
-    if (w.DCtrl->recordSet().rowCount() != kRows) throw std::runtime_error("the search does not list every row");
+    if (w.DCtrl->recordSet().rowCount() != bench::kCustomerRows) throw std::runtime_error("the search does not list every row");
     std::sort(all.begin(), all.end());
     std::sort(tenThousand.begin(), tenThousand.end());
     bench::report({"first paint of a search listing 1,000,000 rows, beside one listing 10,000",

@@ -25,9 +25,9 @@ extern char** environ;
 namespace {
 
 // Ends the process at the first paint of a top-level window, whose size it may write into a file.
-class FirstPaint : public QObject {
+class StartupPaint : public QObject {
 public:
-    explicit FirstPaint(const char* sizeFile = nullptr) : sizeFile_(sizeFile) {}
+    explicit StartupPaint(const char* sizeFile = nullptr) : sizeFile_(sizeFile) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
@@ -47,7 +47,7 @@ private:
 // bovanel-bench --child startup-bovanel SERVER [SIZE-FILE]
 int startBovanel(int argc, char** argv) {
     QApplication app(argc, argv);
-    FirstPaint filter(argc > 4 ? argv[4] : nullptr);
+    StartupPaint filter(argc > 4 ? argv[4] : nullptr);
     app.installEventFilter(&filter);
     char program[] = "bovanel";
     char* args[] = {program, argv[3], nullptr};
@@ -57,7 +57,7 @@ int startBovanel(int argc, char** argv) {
 // bovanel-bench --child startup-bare WIDTH HEIGHT
 int startBare(int argc, char** argv) {
     QApplication app(argc, argv);
-    FirstPaint filter;
+    StartupPaint filter;
     app.installEventFilter(&filter);
     QWidget window;
     window.setWindowTitle("Transaction Date Stamping to Global Period");
