@@ -1,17 +1,18 @@
 #include "StampFloor.h"
 
+#include <stdexcept>
+#include <string_view>
+
 namespace bench {
 
 StampFloor::StampFloor(db::sqlite::Connection& ledger) : ledger_(ledger) {
-    ledger_.exec(R"(CREATE TABLE IF NOT EXISTS FloorLogItem (
-            ItemID     INTEGER  PRIMARY KEY,
-            StampID    INTEGER  NOT NULL,
-            fiscalno   CHAR(6)  NOT NULL COLLATE RTRIM,
-            system_cd  CHAR(2)  NOT NULL COLLATE RTRIM,
-            batch_id   CHAR(10) NOT NULL COLLATE RTRIM,
-            detail_num INTEGER  NOT NULL,
-            RecordID   INTEGER  NOT NULL,
-            PrevUser1  CHAR(30)))");
+    // The server's own log table, under another name: the floor writes rows of the same shape.
+    db::sqlite::Statement own =
+        ledger_.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'StampLogItem'");
+    if (!own.step()) throw std::runtime_error("the server has no StampLogItem table");
+    std::string sql(own.text(0));
+    sql.replace(sql.find("StampLogItem"), std::string_view("StampLogItem").size(), "IF NOT EXISTS FloorLogItem");
+    ledger_.exec(sql);
 }
 
 void StampFloor::stamp(const std::vector<StampedRow>& rows, const db::Value& period) {
