@@ -11,7 +11,8 @@ StampFloor::StampFloor(db::sqlite::Connection& ledger) : ledger_(ledger) {
         ledger_.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'StampLogItem'");
     if (!own.step()) throw std::runtime_error("the server has no StampLogItem table");
     std::string sql(own.text(0));
-    sql.replace(sql.find("StampLogItem"), std::string_view("StampLogItem").size(), "IF NOT EXISTS FloorLogItem");
+    sql.replace(sql.find("StampLogItem"), std::string_view("StampLogItem").size(),
+                "IF NOT EXISTS FloorLogItem");
     ledger_.exec(sql);
 }
 
