@@ -161,7 +161,8 @@ void hiding(bench::Context& context) {
         bench::RawSqlite restorer(folder, server::DatabaseId::Utility);
         restorer.exec("CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
                       "GroupItem WHERE Hidden = 1");
-        restorer.exec("CREATE TEMP TABLE KeptMark AS SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
+        restorer.exec("CREATE TEMP TABLE KeptMark (RecordID INTEGER PRIMARY KEY, Mark); INSERT INTO temp.KeptMark "
+                      "SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
         const auto restore = [&] {
             restorer.exec(
                 "BEGIN; UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1; "

@@ -158,10 +158,13 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
     connection_ = std::move(opened.connection);
     requests_.folder = folder;
     requests_.readOnlyBecause = std::move(opened.readOnlyBecause);
-    if (requests_.readOnlyBecause.empty())
+    if (requests_.readOnlyBecause.empty()) {
         requests_.queue = std::make_shared<WriteQueue>(
             serverFile(folder).string() + "-queue",
             static_cast<unsigned>(std::filesystem::status(serverFile(folder)).permissions()));
+        checkpointer_ = std::make_unique<Checkpointer>(serverFile(folder));
+        checkpointer_->watch(connection_.get());
+    }
     setQueryTimeout(0);
     connection_.exec(kConnectionSettings);
     sqlite3_set_authorizer(connection_.get(), screenClientText, screen_.get());

@@ -4,6 +4,7 @@
 #include "db/Session.h"
 #include "db/sqlite/Sqlite.h"
 #include "server/CallParser.h"
+#include "server/Checkpointer.h"
 #include "server/Names.h"
 #include "server/Schema.h"
 #include "server/WriteQueue.h"
@@ -117,6 +118,7 @@ private:
     Requests requests_;
     std::unique_ptr<ClientScreen> screen_ = std::make_unique<ClientScreen>();
     const DatabaseSchema& schema_;
+    std::unique_ptr<Checkpointer> checkpointer_;  // none when the server is open for reading only
     db::sqlite::Connection connection_;
     // Stamping repeats one UPDATE shape thousands of times, and procedures their statements.
     static constexpr std::size_t kPreparedKept = 64;

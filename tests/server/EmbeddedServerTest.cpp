@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using server::DatabaseId;
 using server::EmbeddedSession;
 
@@ -182,4 +185,32 @@ TEST_F(EmbeddedServer, APreparedCallRunsOncePerRunWithItsValuesBound) {
     // Without values a marker is no argument.
     EXPECT_THROW(utility.execute("SPBV_Test ?,?"), db::Error);
     EXPECT_TRUE(settings().empty());
+}
+
+// A commit that leaves the log long is copied back into the server's file while the session
+// stays open, with no further commit; a session closed while copying loses nothing.
+TEST_F(EmbeddedServer, ALongLogIsCopiedBackWhileTheSessionStaysOpen) {
+    server::DatabaseSchema schema = server::utilitySchema();
+    constexpr int kBlobs = 1500;  // of 4,000 bytes: beyond a thousand pages of log
+    schema.procedures.add({"SPBV_Fill", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
+                               c.run("CREATE TABLE IF NOT EXISTS Filler (b BLOB)");
+                               c.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                     std::to_string(kBlobs) +
+                                     ") INSERT INTO Filler SELECT zeroblob(4000) FROM n");
+                               return db::RecordSet{};
+                           }});
+    const auto file = server::serverFile(folder.path());
+    const auto before = std::filesystem::file_size(file);
+    {
+        EmbeddedSession utility(folder.path(), DatabaseId::Utility, schema);
+        utility.execute("SPBV_Fill");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::filesystem::file_size(file) < before + kBlobs * 4000 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GE(std::filesystem::file_size(file), before + kBlobs * 4000) << "the log was not copied back";
+        utility.execute("SPBV_Fill");
+    }
+    EmbeddedSession utility(folder.path(), DatabaseId::Utility, schema);
+    EXPECT_EQ(column(utility, "SELECT COUNT(*) FROM Filler"), std::vector<std::string>{std::to_string(2 * kBlobs)});
 }

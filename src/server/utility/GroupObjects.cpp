@@ -93,27 +93,31 @@ void settleLater(ProcedureContext& c, const Value& id) {
     });
 }
 
-// The groups of the items are checked once, after the last call of a batch and before the groups
-// are settled: an item of a group that is not open, or whose record an auto-batch holds, fails
-// the whole batch, which names the first such group.
-void checkGroupsLater(ProcedureContext& c, const Value& id, int hidden) {
-    c.atEnd(hidden ? "check groups to hide in" : "check groups to bring back in", id.integer(),
+// The groups of the items are checked once, after the last call of a batch: an item of a group
+// that is not open, or whose record an auto-batch holds, fails the whole batch, which names the
+// first such group. Then the marks the changed items no longer bear out are taken back; the
+// groups, being open, have no closing to take back.
+void finishLater(ProcedureContext& c, const Value& id, int hidden) {
+    c.atEnd(hidden ? "hide items" : "bring back items", id.integer(),
             [hidden](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
+                end.run("CREATE TEMP TABLE IF NOT EXISTS Switched (RecordID INTEGER PRIMARY KEY)");
+                end.run("INSERT INTO temp.Switched SELECT value FROM json_each(?1)", {jsonList(ids)});
                 const Value refused = end.scalar(
-                    "SELECT j.value FROM json_each(?1) j WHERE NOT EXISTS (SELECT 1 FROM StampGroup g WHERE "
-                    "g.RecordID = j.value AND g.Status = 'O') OR EXISTS (SELECT 1 FROM APDist a WHERE "
-                    "a.RecordID = j.value AND a.Batch_Id IS NOT NULL) LIMIT 1",
-                    {jsonList(ids)});
-                if (refused.isNull()) return;
-                requireOpenGroup(end, refused);
-                requireUnbatched(end, refused, hidden ? "hidden" : "brought back");
+                    "SELECT s.RecordID FROM temp.Switched s LEFT JOIN StampGroup g ON g.RecordID = s.RecordID "
+                    "LEFT JOIN APDist a ON a.RecordID = s.RecordID WHERE g.Status IS NOT 'O' OR a.Batch_Id IS "
+                    "NOT NULL ORDER BY s.RecordID LIMIT 1");
+                if (!refused.isNull()) {
+                    requireOpenGroup(end, refused);
+                    requireUnbatched(end, refused, hidden ? "hidden" : "brought back");
+                }
+                takeBackMarks(end, "SELECT RecordID FROM temp.Switched", Records::Few);
+                end.run("DELETE FROM temp.Switched");
             });
 }
 
 // Hides (2) or brings back (1) the item of the group that the locator names. Most locators name
 // their item's key, by which one statement finds and changes it; the locator itself decides.
 void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
-    checkGroupsLater(c, id, hidden);
     static const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
     static const std::string byKey =
         "UPDATE GroupItem SET Hidden = ?3 WHERE fiscalno = ?4 AND system_cd = ?5 AND batch_id = ?6 AND "
@@ -132,7 +136,7 @@ void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int h
                    std::to_string(id.integer()));
     }
     c.reportChanged(changed);
-    settleLater(c, id);
+    finishLater(c, id, hidden);
 }
 
 // The items of groups whose record a batch holds stay as the batch was made from them.

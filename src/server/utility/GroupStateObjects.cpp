@@ -9,18 +9,25 @@ std::string fullyStamped(std::string_view record) {
            keyJoin("t", "i") + " WHERE i.RecordID = " + std::string(record) + " AND i.Hidden = 0)";
 }
 
+// Of many records selected, the "+" keeps the planner from looking each up instead of passing
+// over the marked and the closed.
+std::string selection(const std::string& records, Records count) {
+    return (count == Records::Many ? "+RecordID IN (" : "RecordID IN (") + records + ")";
+}
+
 }  // namespace
+
+void takeBackMarks(ProcedureContext& c, const std::string& records, Records count) {
+    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND " + selection(records, count) +
+          " AND +RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
+}
 
 // Marking and closing are the re-sync's; taking them back is every call's that takes stamps or
 // brings back items. Only records no batch holds are looked at: a batched record's stamps are
 // kept by refusals instead.
-// Of many records selected, the "+" keeps the planner from looking each up instead of passing
-// over the marked and the closed.
 void settleGroups(ProcedureContext& c, const std::string& records, Records count) {
-    const std::string selected = (count == Records::Many ? "+RecordID IN (" : "RecordID IN (") + records + ")";
-    c.run("UPDATE APDist SET Mark = '' WHERE Batch_Id IS NULL AND Mark <> '' AND " + selected +
-          " AND +RecordID IN (SELECT RecordID FROM StampGroup) AND NOT " + fullyStamped("APDist.RecordID"));
-    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND " + selected +
+    takeBackMarks(c, records, count);
+    c.run("UPDATE StampGroup SET Status = 'O', ClosedAt = NULL WHERE Status = 'C' AND " + selection(records, count) +
           " AND RecordID NOT IN (SELECT RecordID FROM APDist WHERE Batch_Id IS NOT NULL) AND NOT " +
           fullyStamped("StampGroup.RecordID"));
 }

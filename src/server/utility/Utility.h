@@ -54,6 +54,8 @@ void requireMode(ProcedureContext& c, const db::Value& mode, std::initializer_li
 // are met in a pass over the marked and the closed.
 enum class Records { Few, Many };
 void settleGroups(ProcedureContext& c, const std::string& records, Records count = Records::Many);
+// The same for records whose groups are known to be open: only marks can be taken back.
+void takeBackMarks(ProcedureContext& c, const std::string& records, Records count = Records::Many);
 // Refuses a change of group `id` while an auto-batch holds its record, naming the batch.
 void requireUnbatched(ProcedureContext& c, const db::Value& id, const std::string& change);
 // A text argument without surrounding blanks.
