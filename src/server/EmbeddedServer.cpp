@@ -18,8 +18,11 @@
 namespace server {
 
 // WAL commits need no sync of their own; reads map the files instead of copying pages through
-// a small cache, which is what lists spread over a large table spend their time on.
-const char* const kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824";
+// a small cache, which is what lists spread over a large table spend their time on. A batch of
+// thousands of changes keeps its pages in memory until it commits, instead of spilling them into
+// the log midway and reading them back from there.
+const char* const kConnectionSettings =
+    "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536";
 
 namespace {
 
