@@ -4,6 +4,7 @@
 #include "stamp/frmStamp.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
+#include "ui/PreparedLook.h"
 #include "ui/WindowLook.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ int Main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Bovanel");
     QLocale::setDefault(ui::displayLocale());
     ui::useReadablePalette();
+    const ui::PreparedLook look;
     try {
         if (!common::StartUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString()))
             return 1;

@@ -11,6 +11,9 @@
 #include "ui/Dialogs.h"
 
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace common {
 namespace {
@@ -130,8 +133,13 @@ bool SetupOdbc() {
                 db::odbc::registerDataSource(s.dsn, "SQL Server",
                                              DsnAttributes(s.description, g.ServerName, s.database));
         }
+        // Each opening waits mostly for its own server's answer or file: they run side by side.
+        std::vector<std::future<std::unique_ptr<db::Database>>> opening;
         for (const auto& s : sources)
-            s.handle = db::Database::open(*g.driver, DatabaseConnect(s.dsn, g, s.database));
+            opening.push_back(std::async(std::launch::async, [&g, &s] {
+                return db::Database::open(*g.driver, DatabaseConnect(s.dsn, g, s.database));
+            }));
+        for (std::size_t i = 0; i < opening.size(); ++i) sources[i].handle = opening[i].get();
         for (const auto& s : sources) s.handle->setQueryTimeout(0);
         return true;
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
+#include "ui/PreparedLook.h"
 #include "ui/WindowLook.h"
 #include "ui/WindowMemory.h"
 #include "ui/WorkProgress.h"

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QWidget>
 
@@ -249,10 +248,6 @@ QLabel* label(QWidget* parent, const QString& text, LabelLook look, const QStrin
     l->setAlignment(look == LabelLook::Count ? Qt::AlignRight | Qt::AlignVCenter
                                              : Qt::AlignLeft | Qt::AlignVCenter);
     return l;
-}
-
-QIcon stampIcon() {
-    return QIcon(QStringLiteral(":/icons/bovanel.png"));
 }
 
 }  // namespace ui

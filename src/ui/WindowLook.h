@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 class QGroupBox;
-class QIcon;
 class QLabel;
 class QWidget;
 
@@ -56,9 +55,5 @@ enum class LabelLook {
     Count,    // right-aligned, single border, paler ground
 };
 QLabel* label(QWidget* parent, const QString& text, LabelLook look, const QString& name);
-
-// The main window's own icon: a date stamp. The same picture is the program's icon in the
-// desktop's menu (icons/bovanel.png).
-QIcon stampIcon();
 
 }  // namespace ui

@@ -6,11 +6,13 @@
 #include "status/frmStatus.h"
 #include "ui/DataGrid.h"
 #include "ui/Formats.h"
+#include "ui/PreparedLook.h"
 #include "ui/ValueLabel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QIcon>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,4 +145,17 @@ TEST_F(Desktop, CountsReadGroupedByThousandsAsTheServerCountsThem) {
     EXPECT_TRUE(sawThousands);
     searchBusiestPO();
     EXPECT_EQ(main->Label[9]->text(), ui::countText(main->DWGrid->view()->model()->rowCount()));
+}
+
+// The icon read beside the opening of the server is the picture read when it is needed.
+TEST_F(Desktop, TheMainWindowShowsTheStampHoweverItsIconWasRead) {
+    const QImage direct = ui::stampIcon().pixmap(64).toImage();
+    ASSERT_FALSE(direct.isNull());
+    QImage prepared;
+    {
+        const ui::PreparedLook look;
+        prepared = ui::stampIcon().pixmap(64).toImage();
+    }
+    EXPECT_EQ(prepared, direct);
+    EXPECT_EQ(main->windowIcon().pixmap(64).toImage(), direct);
 }

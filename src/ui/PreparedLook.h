@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+
+#include <future>
+
+class QIcon;
+
+namespace ui {
+
+// What the first window needs that takes long to make ready: the font database, which the first
+// text the window measures would fill, and the image of its icon, whose reading looks through the
+// image plug-ins. Both are made ready on threads of their own from construction, while the program
+// opens its server; the window then waits only for what is not ready yet. Keep it while windows
+// are built; the destructor waits for both.
+class PreparedLook {
+public:
+    PreparedLook();
+    ~PreparedLook();
+    PreparedLook(const PreparedLook&) = delete;
+    PreparedLook& operator=(const PreparedLook&) = delete;
+
+private:
+    std::future<void> fonts_;
+};
+
+// The main window's own icon: a date stamp. The same picture is the program's icon in the
+// desktop's menu (icons/bovanel.png).
+QIcon stampIcon();
+
+}  // namespace ui
