@@ -4,6 +4,7 @@
 #include "db/ConnectString.h"
 #include "db/Error.h"
 #include "db/Names.h"
+#include "server/Checkpointer.h"
 #include "server/ClientText.h"
 #include "server/Dialect.h"
 #include "server/Functions.h"
@@ -172,6 +173,8 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
     connection_.exec(kConnectionSettings);
     sqlite3_set_authorizer(connection_.get(), screenClientText, screen_.get());
 }
+
+EmbeddedSession::~EmbeddedSession() = default;
 
 void EmbeddedSession::ensureReady() {
     if (ready_) return;

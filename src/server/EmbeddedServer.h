@@ -4,7 +4,6 @@
 #include "db/Session.h"
 #include "db/sqlite/Sqlite.h"
 #include "server/CallParser.h"
-#include "server/Checkpointer.h"
 #include "server/Names.h"
 #include "server/Schema.h"
 #include "server/WriteQueue.h"
@@ -16,6 +15,8 @@
 #include <string_view>
 
 namespace server {
+
+class Checkpointer;
 
 // Settings of every connection to the server's files.
 extern const char* const kConnectionSettings;
@@ -32,6 +33,7 @@ public:
                     std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
     EmbeddedSession(const std::filesystem::path& folder, DatabaseId id, const DatabaseSchema& schema,
                     std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
+    ~EmbeddedSession() override;
 
     db::RecordSet query(std::string_view sql) override;
     long long execute(std::string_view sql) override;
