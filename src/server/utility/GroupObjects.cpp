@@ -77,19 +77,21 @@ std::optional<LocatorKey> keyOf(const std::string& locator) {
                       locator.substr(second + 1, last - second - 1), detail};
 }
 
-std::string jsonList(const std::vector<std::int64_t>& ids) {
+// The records of `ids`, left as the only rows of a temporary table, which the returned SELECT
+// reads.
+std::string listed(ProcedureContext& c, const std::vector<std::int64_t>& ids) {
     std::string list;
     for (const std::int64_t i : ids) list += (list.empty() ? "" : ",") + std::to_string(i);
-    return "[" + list + "]";
+    c.run("CREATE TEMP TABLE IF NOT EXISTS Listed (RecordID INTEGER PRIMARY KEY)");
+    c.run("DELETE FROM temp.Listed");
+    c.run("INSERT INTO temp.Listed SELECT value FROM json_each(?1)", {"[" + list + "]"});
+    return "SELECT RecordID FROM temp.Listed";
 }
 
 // The groups whose items changed are settled once, after the last call of a batch.
 void settleLater(ProcedureContext& c, const Value& id) {
     c.atEnd("settle groups", id.integer(), [](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
-        end.run("CREATE TEMP TABLE IF NOT EXISTS Unsettled (RecordID INTEGER PRIMARY KEY)");
-        end.run("INSERT INTO temp.Unsettled SELECT value FROM json_each(?1)", {jsonList(ids)});
-        settleGroups(end, "SELECT RecordID FROM temp.Unsettled", Records::Few);
-        end.run("DELETE FROM temp.Unsettled");
+        settleGroups(end, listed(end, ids), Records::Few);
     });
 }
 
@@ -100,18 +102,16 @@ void settleLater(ProcedureContext& c, const Value& id) {
 void finishLater(ProcedureContext& c, const Value& id, int hidden) {
     c.atEnd(hidden ? "hide items" : "bring back items", id.integer(),
             [hidden](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
-                end.run("CREATE TEMP TABLE IF NOT EXISTS Switched (RecordID INTEGER PRIMARY KEY)");
-                end.run("INSERT INTO temp.Switched SELECT value FROM json_each(?1)", {jsonList(ids)});
+                const std::string records = listed(end, ids);
                 const Value refused = end.scalar(
-                    "SELECT s.RecordID FROM temp.Switched s LEFT JOIN StampGroup g ON g.RecordID = s.RecordID "
-                    "LEFT JOIN APDist a ON a.RecordID = s.RecordID WHERE g.Status IS NOT 'O' OR a.Batch_Id IS "
-                    "NOT NULL ORDER BY s.RecordID LIMIT 1");
+                    "SELECT s.RecordID FROM (" + records +
+                    ") s LEFT JOIN StampGroup g ON g.RecordID = s.RecordID LEFT JOIN APDist a ON a.RecordID = "
+                    "s.RecordID WHERE g.Status IS NOT 'O' OR a.Batch_Id IS NOT NULL ORDER BY s.RecordID LIMIT 1");
                 if (!refused.isNull()) {
                     requireOpenGroup(end, refused);
                     requireUnbatched(end, refused, hidden ? "hidden" : "brought back");
                 }
-                takeBackMarks(end, "SELECT RecordID FROM temp.Switched", Records::Few);
-                end.run("DELETE FROM temp.Switched");
+                takeBackMarks(end, records, Records::Few);
             });
 }
 
