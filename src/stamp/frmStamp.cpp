@@ -327,8 +327,8 @@ void frmStamp::saveLastSearch() const {
     ui::UserSettings settings;
     const auto key =
         std::find_if(optFindBy.begin(), optFindBy.end(), [](QRadioButton* o) { return o->isChecked(); });
-    settings.setValue(kSearchKeySetting, static_cast<int>(key - optFindBy.begin()));
-    settings.setValue(kSearchTextSetting, TBox[0]->text());
+    settings.change(kSearchKeySetting, static_cast<int>(key - optFindBy.begin()));
+    settings.change(kSearchTextSetting, TBox[0]->text());
 }
 
 void frmStamp::SetupDWGrid() {

@@ -12,6 +12,14 @@
 #include <algorithm>
 
 namespace ui {
+
+void UserSettings::change(const QString& key, const QVariant& value) {
+    // The file keeps some values as text only; read back, they are compared as what was set.
+    QVariant stored = QSettings::value(key);
+    if (stored.isValid() && stored.convert(value.metaType()) && stored == value) return;
+    setValue(key, value);
+}
+
 namespace {
 
 // The window manager's frame around a window, as another window of ours already shows it.
@@ -136,13 +144,13 @@ void WindowMemory::firstShown() {
 void WindowMemory::save() const {
     if (!shown_) return;
     UserSettings settings;
-    settings.setValue(key_ + "/geometry", window().saveGeometry());
+    settings.change(key_ + "/geometry", window().saveGeometry());
     for (const QPointer<DataGrid>& grid : grids_) {
         if (!grid) continue;
         QVariantMap widths;
         for (int c = 0; c < grid->columnCount(); ++c)
             widths.insert(grid->columnName(c), grid->column(c).width);
-        settings.setValue(gridKey(*grid), widths);
+        settings.change(gridKey(*grid), widths);
     }
 }
 

@@ -20,6 +20,9 @@ class DataGrid;
 class UserSettings : public QSettings {
 public:
     UserSettings() : QSettings(QStringLiteral("Bovanel"), QStringLiteral("Bovanel")) {}
+
+    // Sets `key` only when it holds another value: a setting left as it was rewrites no file.
+    void change(const QString& key, const QVariant& value);
 };
 
 // A window's place and size and its grids' column widths, remembered per user from one run to

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,4 +102,34 @@ TEST_F(Desktop, TheMainWindowRemembersTheKeyAndTextOfItsLastSearchWithoutSearchi
     EXPECT_EQ(main->TBox[0]->text(), "125000-0042");
     EXPECT_FALSE(main->DWGrid->isEnabled());
     EXPECT_EQ(main->Label[9]->text(), "0");
+}
+
+// A window closed as it opened leaves the settings file as it was; a change writes it again.
+TEST_F(Desktop, ClosingTheMainWindowAsItOpenedRewritesNoSettings) {
+    main->TBox[0]->setText("125000-0042");
+    main->close();
+    const QString file = ui::UserSettings().fileName();
+    const QString mark = "; left here unless the file is written again";
+    const auto kept = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(mark);
+    };
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(("\n" + mark + "\n").toUtf8());
+    }
+    const auto reopen = [this] {
+        Desktop::TearDown();
+        Desktop::SetUp();
+    };
+
+    reopen();
+    main->close();
+    EXPECT_TRUE(kept());
+
+    reopen();
+    main->TBox[0]->setText("125000-0043");
+    main->close();
+    EXPECT_FALSE(kept());
 }
