@@ -58,6 +58,14 @@ void reportFileSizeLimitAsFailure() {
 #endif
 }
 
+// SQLite counts its memory under one mutex taken around every allocation, which connections
+// working side by side fight over, all the more as the system's library has no lookaside.
+// Nothing here reads the count; it can only be turned off before the library starts.
+void countNoMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) failWith(db);
 }
@@ -238,6 +246,7 @@ Connection Connection::open(const std::string& path, bool create) {
 
 Connection Connection::openWithFlags(const std::string& path, int flags, const char* vfs) {
     reportFileSizeLimitAsFailure();
+    countNoMemory();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, vfs);
     Connection c;
