@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "common/Common.h"
+#include "common/StartingUp.h"
 #include "stamp/frmStamp.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
@@ -58,16 +59,18 @@ int Main(int argc, char** argv) {
     QLocale::setDefault(ui::displayLocale());
     ui::useReadablePalette();
     const ui::PreparedLook look;
+    std::optional<frmStamp> window;
     try {
-        if (!common::StartUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString()))
-            return 1;
+        // The window is built while the connections open; it reads nothing of theirs until Load.
+        common::StartingUp startingUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString());
+        window.emplace();
+        if (!startingUp.finish()) return 1;
     } catch (const std::exception& e) {
         std::cerr << "bovanel: start-up failed: " << e.what() << std::endl;
         ui::inform(QString::fromUtf8(e.what()), "Bovanel");
         return 1;
     }
-    frmStamp window;
-    if (!window.Load()) return 1;
-    window.show();
+    if (!window->Load()) return 1;
+    window->show();
     return QApplication::exec();
 }

@@ -1,4 +1,5 @@
 #include "common/Common.h"
+#include "common/StartingUp.h"
 
 #include "common/Period.h"
 
@@ -11,8 +12,10 @@
 #include "ui/Dialogs.h"
 
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -89,33 +92,17 @@ std::string DatabaseConnect(const std::string& dsn, const Globals& g, std::strin
            ";PWD=" + db::quoteAttribute(g.UserPassword) + ";Database=" + text(database) + ";LoginTimeout=0";
 }
 
-bool StartUp(const std::string& commandLine, const std::string& appFolder) {
-    Globals& g = globals();
-    g.AppFolder = appFolder;
-    g.ServerName = TrimBlanks(QString::fromStdString(commandLine)).toStdString();
-    g.SourceDsn = text(DsnBaseName) + "_01";
-    g.SourceDsnDescription = "HALVERN " + g.SourceDsn;
-    g.LedgerDsn = text(DsnBaseName) + "_02";
-    g.LedgerDsnDescription = "HALVERN " + g.LedgerDsn;
-    g.UtilityDsn = text(DsnBaseName) + "_03";
-    g.UtilityDsnDescription = "HALVERN " + g.UtilityDsn;
-    g.UserId = environment("BovanelID");
-    g.UserPassword = environment("BovanelPWD");
+// What the utility connection and SetupOdbc did, without showing anything: start-up may run off
+// the GUI thread.
+struct StartUpOutcome {
+    std::exception_ptr connectionFailure;
+    std::optional<std::string> setupFailure;
+};
 
-    if (const auto folder = server::embeddedFolder(g.ServerName))
-        g.driver = std::make_unique<server::EmbeddedDriver>(*folder);
-    else
-        g.driver = std::make_unique<db::odbc::OdbcDriver>();
+namespace {
 
-    g.UtilityConnection = std::make_unique<db::Connection>(*g.driver);
-    g.UtilityConnection->setConnectionString(UtilityConnectionString(g));
-    g.UtilityConnection->setCommandTimeout(0);
-    g.UtilityConnection->setConnectionTimeout(0);
-    g.UtilityConnection->open();
-    return SetupOdbc();
-}
-
-bool SetupOdbc() {
+// Registers the data sources and opens the three handles; a failure is returned as its text.
+std::optional<std::string> openDataSources() {
     Globals& g = globals();
     try {
         const struct {
@@ -133,19 +120,87 @@ bool SetupOdbc() {
                 db::odbc::registerDataSource(s.dsn, "SQL Server",
                                              DsnAttributes(s.description, g.ServerName, s.database));
         }
-        // Each opening waits mostly for its own server's answer or file: they run side by side.
+        // An opening on SQL Server waits mostly for its server's answer: they run side by side.
+        // The embedded server's are work of this process's own, which threads would only share
+        // out among the same cores.
+        const auto launch = server::embeddedFolder(g.ServerName) ? std::launch::deferred : std::launch::async;
         std::vector<std::future<std::unique_ptr<db::Database>>> opening;
         for (const auto& s : sources)
-            opening.push_back(std::async(std::launch::async, [&g, &s] {
+            opening.push_back(std::async(launch, [&g, &s] {
                 return db::Database::open(*g.driver, DatabaseConnect(s.dsn, g, s.database));
             }));
         for (std::size_t i = 0; i < opening.size(); ++i) sources[i].handle = opening[i].get();
         for (const auto& s : sources) s.handle->setQueryTimeout(0);
-        return true;
+        return std::nullopt;
     } catch (const std::exception& e) {
-        ui::inform(QString::fromUtf8(e.what()) + "ODBC Setup Error", QString());
-        return false;
+        return e.what();
     }
+}
+
+StartUpOutcome open(const std::string& commandLine, const std::string& appFolder) {
+    Globals& g = globals();
+    g.AppFolder = appFolder;
+    g.ServerName = TrimBlanks(QString::fromStdString(commandLine)).toStdString();
+    g.SourceDsn = text(DsnBaseName) + "_01";
+    g.SourceDsnDescription = "HALVERN " + g.SourceDsn;
+    g.LedgerDsn = text(DsnBaseName) + "_02";
+    g.LedgerDsnDescription = "HALVERN " + g.LedgerDsn;
+    g.UtilityDsn = text(DsnBaseName) + "_03";
+    g.UtilityDsnDescription = "HALVERN " + g.UtilityDsn;
+    g.UserId = environment("BovanelID");
+    g.UserPassword = environment("BovanelPWD");
+
+    StartUpOutcome opened;
+    try {
+        if (const auto folder = server::embeddedFolder(g.ServerName))
+            g.driver = std::make_unique<server::EmbeddedDriver>(*folder);
+        else
+            g.driver = std::make_unique<db::odbc::OdbcDriver>();
+
+        g.UtilityConnection = std::make_unique<db::Connection>(*g.driver);
+        g.UtilityConnection->setConnectionString(UtilityConnectionString(g));
+        g.UtilityConnection->setCommandTimeout(0);
+        g.UtilityConnection->setConnectionTimeout(0);
+        g.UtilityConnection->open();
+    } catch (...) {
+        opened.connectionFailure = std::current_exception();
+        return opened;
+    }
+    opened.setupFailure = openDataSources();
+    return opened;
+}
+
+// SetupOdbc's box for its failure.
+bool shown(const std::optional<std::string>& setupFailure) {
+    if (!setupFailure) return true;
+    ui::inform(QString::fromUtf8(*setupFailure) + "ODBC Setup Error", QString());
+    return false;
+}
+
+bool finished(const StartUpOutcome& opened) {
+    if (opened.connectionFailure) std::rethrow_exception(opened.connectionFailure);
+    return shown(opened.setupFailure);
+}
+
+}  // namespace
+
+bool StartUp(const std::string& commandLine, const std::string& appFolder) {
+    return finished(open(commandLine, appFolder));
+}
+
+StartingUp::StartingUp(const std::string& commandLine, const std::string& appFolder)
+    : outcome_(std::async(std::launch::async, [commandLine, appFolder] {
+          return std::make_unique<StartUpOutcome>(open(commandLine, appFolder));
+      })) {}
+
+StartingUp::~StartingUp() = default;
+
+bool StartingUp::finish() {
+    return finished(*outcome_.get());
+}
+
+bool SetupOdbc() {
+    return shown(openDataSources());
 }
 
 void CloseDatabases() {

@@ -1,4 +1,5 @@
 #include "common/Common.h"
+#include "common/StartingUp.h"
 #include "server/DemoData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -89,4 +90,25 @@ TEST_F(EmbeddedStartUp, MissingCredentialsAndServerStayEmpty) {
     EXPECT_EQ(common::globals().ServerName, "");
     EXPECT_EQ(common::globals().UtilityConnection->connectionString(),
               "Driver={SQL Server};Database=VESK_UTIL;Server=;UID=;PWD=;QueryTimeout=0");
+}
+
+// Started on its own thread and finished later, start-up ends as it does in one call: the
+// handles open, or the utility connection's failure passes to the caller, with no box either way.
+TEST_F(EmbeddedStartUp, StartingUpInTwoHalvesEndsAsStartUpDoes) {
+    server::createDemoServer(folder.path(), {500, 1});
+    {
+        common::StartingUp startingUp("sqlite:" + folder.path().string(), "/opt/bovanel");
+        EXPECT_TRUE(startingUp.finish());
+    }
+    EXPECT_EQ(common::globals().AppFolder, "/opt/bovanel");
+    EXPECT_EQ(common::SourceDb().openRecordSet("SELECT COUNT(*) FROM VW_BV_GETTRANS").value(0, 0).integer(),
+              500);
+    EXPECT_NO_THROW(common::UtilityDb().execute("SELECT 1"));
+    common::CloseDatabases();
+    common::globals().UtilityConnection.reset();
+
+    common::StartingUp missing("  ", "/opt/bovanel");
+    EXPECT_THROW(missing.finish(), std::exception);
+    EXPECT_FALSE(common::globals().SourceDb);
+    EXPECT_TRUE(dialogs.boxes.empty());
 }

@@ -2,6 +2,7 @@
 // manager registers the data sources and opens every connection. The driver takes the Database
 // attribute as a file name, so each test runs in a folder of its own.
 #include "common/Common.h"
+#include "common/StartingUp.h"
 #include "support/OdbcDrivers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include <unistd.h>
 
@@ -95,15 +98,25 @@ TEST_F(OdbcStartUp, RegistersThreeDataSourcesEachStartAndOpensTheHandles) {
 
 TEST_F(OdbcStartUp, AFailingSecondHandleShowsItsTextThenTheSetupError) {
     std::filesystem::create_directory(folder.path() / "ARVELINE");  // no database can open there
-    EXPECT_FALSE(common::StartUp("SRV01", folder.path().string()));
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    const QString prompt = dialogs.boxes[0].prompt;
-    EXPECT_TRUE(prompt.endsWith("ODBC Setup Error")) << prompt.toStdString();
-    EXPECT_GT(prompt.size(), QString("ODBC Setup Error").size());
-    EXPECT_FALSE(prompt.contains(kPassword));
-    EXPECT_TRUE(dialogs.boxes[0].title.isEmpty());
-    EXPECT_EQ(dialogs.boxes[0].buttons, ui::Buttons::Ok);
-    EXPECT_TRUE(common::globals().SourceDb);
-    EXPECT_FALSE(common::globals().LedgerDb);
-    EXPECT_FALSE(common::globals().UtilityDb);
+    const std::string appFolder = folder.path().string();
+    const std::pair<const char*, std::function<bool()>> ways[] = {
+        {"in one call", [&] { return common::StartUp("SRV01", appFolder); }},
+        {"in two halves", [&] { return common::StartingUp("SRV01", appFolder).finish(); }}};
+    for (const auto& [way, startUp] : ways) {
+        SCOPED_TRACE(way);
+        dialogs.boxes.clear();
+        EXPECT_FALSE(startUp());
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        const QString prompt = dialogs.boxes[0].prompt;
+        EXPECT_TRUE(prompt.endsWith("ODBC Setup Error")) << prompt.toStdString();
+        EXPECT_GT(prompt.size(), QString("ODBC Setup Error").size());
+        EXPECT_FALSE(prompt.contains(kPassword));
+        EXPECT_TRUE(dialogs.boxes[0].title.isEmpty());
+        EXPECT_EQ(dialogs.boxes[0].buttons, ui::Buttons::Ok);
+        EXPECT_TRUE(common::globals().SourceDb);
+        EXPECT_FALSE(common::globals().LedgerDb);
+        EXPECT_FALSE(common::globals().UtilityDb);
+        common::CloseDatabases();
+        common::globals().UtilityConnection.reset();
+    }
 }
