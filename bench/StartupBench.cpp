@@ -4,6 +4,7 @@
 #include "Bench.h"
 
 #include "app/Main.h"
+#include "ui/PreparedLook.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -44,8 +45,9 @@ private:
     bool done_ = false;
 };
 
-// bovanel-bench --child startup-bovanel SERVER [SIZE-FILE]
+// bovanel-bench --child startup-bovanel SERVER [SIZE-FILE]: as the program's main does.
 int startBovanel(int argc, char** argv) {
+    ui::readFontConfiguration();
     QApplication app(argc, argv);
     StartupPaint filter(argc > 4 ? argv[4] : nullptr);
     app.installEventFilter(&filter);

@@ -1,6 +1,7 @@
 // bovanel SERVER: the whole command line is the SQL Server name; "sqlite:FOLDER" selects the
 // embedded server kept in FOLDER.
 #include "app/Main.h"
+#include "ui/PreparedLook.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     // Answered before the toolkit starts: they need neither a display nor a server.
     if (const std::optional<int> answered = answerInformationOption(argc, argv)) return *answered;
+    ui::readFontConfiguration();
     QApplication app(argc, argv);
     return Main(argc, argv);
 }

@@ -2,7 +2,10 @@
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
+
+#include <fontconfig/fontconfig.h>
 
 namespace ui {
 namespace {
@@ -15,10 +18,30 @@ std::shared_future<QImage>& iconImage() {
     return image;
 }
 
+std::shared_future<void>& fontConfiguration() {
+    static std::shared_future<void> read;
+    return read;
+}
+
 }  // namespace
 
-PreparedLook::PreparedLook() : fonts_(std::async(std::launch::async, [] { QFontDatabase::families(); })) {
-    iconImage() = std::async(std::launch::async, [] { return QImage(kIcon); }).share();
+void readFontConfiguration() {
+    if (!fontConfiguration().valid()) fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
+}
+
+// Filling the font database reads the configuration unless it has been read: it waits for the
+// reading under way rather than read it a second time beside it.
+PreparedLook::PreparedLook()
+    : fonts_(std::async(std::launch::async, [configuration = fontConfiguration()] {
+          if (configuration.valid()) configuration.wait();
+          QFontDatabase::families();
+      })) {
+    iconImage() = std::async(std::launch::async, [] {
+                      // Named, the format needs none of the image plug-ins to be loaded and asked.
+                      QImageReader reader(kIcon, "png");
+                      reader.setAutoDetectImageFormat(false);
+                      return reader.read();
+                  }).share();
 }
 
 PreparedLook::~PreparedLook() {

@@ -24,6 +24,11 @@ private:
     std::future<void> fonts_;
 };
 
+// Starts reading the system's font configuration, the longest part of filling the font database,
+// on a thread of its own. Call it first in main: the toolkit's start keeps the main thread busy
+// but not the other cores, and reads no font. A PreparedLook made later waits for it.
+void readFontConfiguration();
+
 // The main window's own icon: a date stamp. The same picture is the program's icon in the
 // desktop's menu (icons/bovanel.png).
 QIcon stampIcon();
