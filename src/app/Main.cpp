@@ -63,6 +63,7 @@ int Main(int argc, char** argv) {
     try {
         // The window is built while the connections open; it reads nothing of theirs until Load.
         common::StartingUp startingUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString());
+        look.awaitFonts();
         window.emplace();
         if (!startingUp.finish()) return 1;
     } catch (const std::exception& e) {

@@ -44,6 +44,10 @@ PreparedLook::PreparedLook()
                   }).share();
 }
 
+void PreparedLook::awaitFonts() const {
+    fonts_.wait();
+}
+
 PreparedLook::~PreparedLook() {
     fonts_.wait();
     iconImage().wait();

@@ -20,6 +20,10 @@ public:
     PreparedLook(const PreparedLook&) = delete;
     PreparedLook& operator=(const PreparedLook&) = delete;
 
+    // Waits until the font database is whole. Text measured on the GUI thread before then would
+    // fill the database there, reading the configuration a second time if it is still being read.
+    void awaitFonts() const;
+
 private:
     std::future<void> fonts_;
 };
