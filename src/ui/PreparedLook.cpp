@@ -1,5 +1,7 @@
 #include "ui/PreparedLook.h"
 
+#include "ui/WindowLook.h"
+
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
@@ -35,6 +37,7 @@ PreparedLook::PreparedLook()
     : fonts_(std::async(std::launch::async, [configuration = fontConfiguration()] {
           if (configuration.valid()) configuration.wait();
           QFontDatabase::families();
+          lookFamily();
       })) {
     iconImage() = std::async(std::launch::async, [] {
                       // Named, the format needs none of the image plug-ins to be loaded and asked.

@@ -9,10 +9,10 @@ class QIcon;
 namespace ui {
 
 // What the first window needs that takes long to make ready: the font database, which the first
-// text the window measures would fill, and the image of its icon, whose reading looks through the
-// image plug-ins. Both are made ready on threads of their own from construction, while the program
-// opens its server; the window then waits only for what is not ready yet. Keep it while windows
-// are built; the destructor waits for both.
+// text the window measures would fill, with the face of the windows' look, and the image of its
+// icon, whose reading looks through the image plug-ins. Both are made ready on threads of their own
+// from construction, while the program opens its server; the window then waits only for what is
+// not ready yet. Keep it while windows are built; the destructor waits for both.
 class PreparedLook {
 public:
     PreparedLook();

@@ -16,6 +16,14 @@
 namespace ui {
 namespace {
 
+QFont lookFont(const QString& family) {
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    return font;
+}
+
 constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
 
 // Where a ground and its text colour are kept, so that a change of palette can derive them again.
@@ -189,15 +197,14 @@ QColor groundColour(Ground ground, const QPalette& palette) {
     return palette.color(QPalette::Window);
 }
 
+QString lookFamily() {
+    static const QString family = QFontInfo(lookFont("MS Sans Serif")).family();
+    return family;
+}
+
 void applyWindowLook(QWidget& window) {
     if (!window.findChild<LookKeeper*>(QString(), Qt::FindDirectChildrenOnly)) {
-        QFont font("MS Sans Serif");
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(8.25);
-        font.setBold(true);
-        // The face found once: a missing family would be looked for again for every text drawn.
-        font.setFamily(QFontInfo(font).family());
-        window.setFont(font);
+        window.setFont(lookFont(lookFamily()));
         window.setAutoFillBackground(true);
         new LookKeeper(window);
     }
