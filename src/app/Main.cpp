@@ -62,7 +62,8 @@ int Main(int argc, char** argv) {
     std::optional<frmStamp> window;
     try {
         // The window is built while the connections open; it reads nothing of theirs until Load.
-        common::StartingUp startingUp(commandLine(argc, argv), QApplication::applicationDirPath().toStdString());
+        common::StartingUp startingUp(commandLine(argc, argv),
+                                      QApplication::applicationDirPath().toStdString());
         look.awaitFonts();
         window.emplace();
         if (!startingUp.finish()) return 1;

@@ -3,8 +3,9 @@
 #include "ui/WindowLook.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 
 #include <fontconfig/fontconfig.h>
@@ -25,10 +26,19 @@ std::shared_future<void>& fontConfiguration() {
     return read;
 }
 
+// The faces the first window draws with, and the faces that stand in for their missing letters,
+// which the font database finds once for every thread.
+void warmFaces() {
+    const QString sample = QStringLiteral("Search 0123456789");
+    for (const QFont& font : {lookFont(), QGuiApplication::font()})
+        QFontMetrics(font).horizontalAdvance(sample);
+}
+
 }  // namespace
 
 void readFontConfiguration() {
-    if (!fontConfiguration().valid()) fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
+    if (!fontConfiguration().valid())
+        fontConfiguration() = std::async(std::launch::async, [] { FcInit(); }).share();
 }
 
 // Filling the font database reads the configuration unless it has been read: it waits for the
@@ -37,14 +47,11 @@ PreparedLook::PreparedLook()
     : fonts_(std::async(std::launch::async, [configuration = fontConfiguration()] {
           if (configuration.valid()) configuration.wait();
           QFontDatabase::families();
-          lookFamily();
+          warmFaces();
       })) {
-    iconImage() = std::async(std::launch::async, [] {
-                      // Named, the format needs none of the image plug-ins to be loaded and asked.
-                      QImageReader reader(kIcon, "png");
-                      reader.setAutoDetectImageFormat(false);
-                      return reader.read();
-                  }).share();
+    // Read as any image is, the icon loads the image plug-ins here rather than at the first icon
+    // the window's style reads.
+    iconImage() = std::async(std::launch::async, [] { return QImage(kIcon); }).share();
 }
 
 void PreparedLook::awaitFonts() const {

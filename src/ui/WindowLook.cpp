@@ -16,7 +16,7 @@
 namespace ui {
 namespace {
 
-QFont lookFont(const QString& family) {
+QFont fontOf(const QString& family) {
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
@@ -197,14 +197,14 @@ QColor groundColour(Ground ground, const QPalette& palette) {
     return palette.color(QPalette::Window);
 }
 
-QString lookFamily() {
-    static const QString family = QFontInfo(lookFont("MS Sans Serif")).family();
-    return family;
+QFont lookFont() {
+    static const QString family = QFontInfo(fontOf("MS Sans Serif")).family();
+    return fontOf(family);
 }
 
 void applyWindowLook(QWidget& window) {
     if (!window.findChild<LookKeeper*>(QString(), Qt::FindDirectChildrenOnly)) {
-        window.setFont(lookFont(lookFamily()));
+        window.setFont(lookFont());
         window.setAutoFillBackground(true);
         new LookKeeper(window);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -26,9 +27,10 @@ inline constexpr double kReadableContrast = 4.5;
 QColor readableOn(const QColor& intent, std::initializer_list<QColor> grounds);
 bool isDark(const QPalette& palette);
 
-// The family that the look's face resolves to on this system, found once for every window: a
-// missing family would be looked for again for every text drawn. Any thread may find it first.
-QString lookFamily();
+// The look's font, in the family that its face resolves to on this system, found once for every
+// window: a missing family would be looked for again for every text drawn. Any thread may find it
+// first.
+QFont lookFont();
 
 // `palette` with every text colour readable on the ground it is drawn on, in every state.
 QPalette readablePalette(QPalette palette);
