@@ -137,7 +137,7 @@ std::optional<std::string> openDataSources() {
     }
 }
 
-StartUpOutcome open(const std::string& commandLine, const std::string& appFolder) {
+StartUpOutcome openConnections(const std::string& commandLine, const std::string& appFolder) {
     Globals& g = globals();
     g.AppFolder = appFolder;
     g.ServerName = TrimBlanks(QString::fromStdString(commandLine)).toStdString();
@@ -185,12 +185,12 @@ bool finished(const StartUpOutcome& opened) {
 }  // namespace
 
 bool StartUp(const std::string& commandLine, const std::string& appFolder) {
-    return finished(open(commandLine, appFolder));
+    return finished(openConnections(commandLine, appFolder));
 }
 
 StartingUp::StartingUp(const std::string& commandLine, const std::string& appFolder)
     : outcome_(std::async(std::launch::async, [commandLine, appFolder] {
-          return std::make_unique<StartUpOutcome>(open(commandLine, appFolder));
+          return std::make_unique<StartUpOutcome>(openConnections(commandLine, appFolder));
       })) {}
 
 StartingUp::~StartingUp() = default;
