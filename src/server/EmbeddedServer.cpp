@@ -152,13 +152,14 @@ private:
 }  // namespace
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
-                                 std::chrono::milliseconds wait)
-    : EmbeddedSession(folder, id, schemaOf(id), wait) {}
+                                 std::chrono::milliseconds wait, SchemaCheck check)
+    : EmbeddedSession(folder, id, schemaOf(id), wait, check) {}
 
 EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
-                                 const DatabaseSchema& schema, std::chrono::milliseconds wait)
+                                 const DatabaseSchema& schema, std::chrono::milliseconds wait,
+                                 SchemaCheck check)
     : id_(id), schema_(schema) {
-    OpenedServer opened = openServer(folder, wait);
+    OpenedServer opened = openServer(folder, wait, check);
     connection_ = std::move(opened.connection);
     requests_.folder = folder;
     requests_.readOnlyBecause = std::move(opened.readOnlyBecause);
@@ -170,7 +171,6 @@ EmbeddedSession::EmbeddedSession(const std::filesystem::path& folder, DatabaseId
         checkpointer_->watch(connection_.get());
     }
     setQueryTimeout(0);
-    connection_.exec(kConnectionSettings);
     sqlite3_set_authorizer(connection_.get(), screenClientText, screen_.get());
 }
 
@@ -178,6 +178,7 @@ EmbeddedSession::~EmbeddedSession() = default;
 
 void EmbeddedSession::ensureReady() {
     if (ready_) return;
+    connection_.exec(kConnectionSettings);
     registerFunctions(connection_.get());
     std::string ddl;
     for (const ViewDef& v : schema_.views) ddl += "CREATE TEMP VIEW " + v.name + " AS " + v.select + ";\n";
@@ -473,8 +474,11 @@ std::unique_ptr<db::Session> EmbeddedDriver::connect(const std::string& connectS
     if (!id)
         throw db::Error("Cannot open database \"" + shortened(name) +
                         "\" requested by the login. The login failed.");
-    return std::make_unique<EmbeddedSession>(folder_, *id,
-                                             std::chrono::seconds(loginTimeout > 0 ? loginTimeout : -1));
+    auto session = std::make_unique<EmbeddedSession>(
+        folder_, *id, std::chrono::seconds(loginTimeout > 0 ? loginTimeout : -1),
+        connected_ ? SchemaCheck::AtFirstStatement : SchemaCheck::AtOpen);
+    connected_ = true;
+    return session;
 }
 
 std::unique_ptr<EmbeddedSession> EmbeddedDriver::open(DatabaseId id) const {

@@ -6,8 +6,10 @@
 #include "server/CallParser.h"
 #include "server/Names.h"
 #include "server/Schema.h"
+#include "server/ServerFile.h"
 #include "server/WriteQueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -30,9 +32,11 @@ public:
     // for its query time-out (negative: without limit). Statements wait without limit until a
     // query time-out is set.
     EmbeddedSession(const std::filesystem::path& folder, DatabaseId id,
-                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
+                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1),
+                    SchemaCheck check = SchemaCheck::AtOpen);
     EmbeddedSession(const std::filesystem::path& folder, DatabaseId id, const DatabaseSchema& schema,
-                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1));
+                    std::chrono::milliseconds wait = std::chrono::milliseconds(-1),
+                    SchemaCheck check = SchemaCheck::AtOpen);
     ~EmbeddedSession() override;
 
     db::RecordSet query(std::string_view sql) override;
@@ -82,8 +86,9 @@ public:
     };
 
 private:
-    // The other databases, the functions and the views come in at the first statement: start-up
-    // opens four handles, and most wait a while before their first use.
+    // The connection's settings (which read the schema), the other databases, the functions and
+    // the views come in at the first statement: start-up opens four handles, and most wait a
+    // while before their first use.
     void ensureReady();
     Result runStatement(std::string_view sql);
     long long runPreparedCalls(const Call& call, const db::ParameterRows& rows, const db::BatchProgress& progress);
@@ -138,6 +143,8 @@ public:
                             std::chrono::milliseconds wait = std::chrono::milliseconds(-1))
         : folder_(std::move(folder)), wait_(wait) {}
 
+    // The first connection reads the server's schema as it opens; later ones, to the file just
+    // found sound, leave it to their first statement.
     std::unique_ptr<db::Session> connect(const std::string& connectString, int loginTimeout) override;
     std::unique_ptr<EmbeddedSession> open(DatabaseId id) const;
     const std::filesystem::path& folder() const { return folder_; }
@@ -145,6 +152,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::chrono::milliseconds wait_;
+    std::atomic<bool> connected_{false};
 };
 
 }  // namespace server

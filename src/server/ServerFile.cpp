@@ -206,7 +206,8 @@ std::optional<std::string_view> networkFileSystem(unsigned long magic) {
     return std::nullopt;
 }
 
-OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait) {
+OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
+                        SchemaCheck check) {
     std::error_code ec;
     const auto folderType = std::filesystem::status(folder, ec).type();
     if (folderType == std::filesystem::file_type::not_found)
@@ -258,6 +259,7 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
     if (layout != kLayoutVersion)
         refuse(file.string() + " was made by another version of Bovanel (layout " + std::to_string(layout) +
                ", this version reads " + std::to_string(kLayoutVersion) + "); " + again(folder) + ".");
+    if (check == SchemaCheck::AtFirstStatement) return opened;
     try {
         opened.connection.exec("SELECT count(*) FROM sqlite_schema");
     } catch (const db::Error& e) {

@@ -37,7 +37,11 @@ struct OpenedServer {
 // create it again; and, with no such advice, a busy file (with the time waited), one the user may
 // not read, an I/O error, a full disk, a damaged file, a file that is no regular file, and a
 // folder on a network file system (WAL needs every process on one host).
-OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait);
+// Reading the schema finds a damaged one at once; SchemaCheck::AtFirstStatement leaves that
+// reading, and so the damage, to the connection's first statement.
+enum class SchemaCheck { AtOpen, AtFirstStatement };
+OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
+                        SchemaCheck check = SchemaCheck::AtOpen);
 
 // Refuses a folder on a network file system, saying why.
 void requireLocal(const std::filesystem::path& folder);

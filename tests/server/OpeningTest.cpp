@@ -284,6 +284,36 @@ TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
     }
 }
 
+// A driver reads the schema at its first connection only: a later one, opened after the schema
+// was damaged, finds the damage at its first statement, naming the file as every such error does.
+TEST(Opening, ALaterConnectionFindsADamagedSchemaAtItsFirstStatement) {
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    server::EmbeddedDriver driver(folder.path());
+    driver.connect("Database=VESK_UTIL", 0);
+    // The settings, which read the schema, come with the first statement.
+    EXPECT_EQ(driver.connect("Database=HALVERN", 0)->query("PRAGMA synchronous").integer(0, 0), 1);
+    db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false)
+        .exec(
+            "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' WHERE name = "
+            "'PJTRAN'");
+    const auto later = driver.connect("Database=ARVELINE", 0);
+    try {
+        later->query("SELECT COUNT(*) FROM PJTRAN");
+        ADD_FAILURE() << "the damage went unnoticed";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("malformed database schema (PJTRAN)"));
+        EXPECT_THAT(e.what(),
+                    HasSubstr(server::serverFile(folder.path()).string() + ": the file is damaged"));
+    }
+    try {
+        server::EmbeddedDriver(folder.path()).connect("Database=ARVELINE", 0);
+        ADD_FAILURE() << "a new driver opened the damaged server";
+    } catch (const db::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("is damaged (malformed database schema (PJTRAN)"));
+    }
+}
+
 // As a user who may read the server but not write it, in each way that can be: the server opens
 // for reading, reads what was last committed, and refuses every write saying why.
 TEST(Opening, AServerTheUserMayNotWriteOpensForReadingAndRefusesWritesClearly) {
