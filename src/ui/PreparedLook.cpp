@@ -50,8 +50,11 @@ PreparedLook::PreparedLook()
           warmFaces();
       })) {
     // Read as any image is, the icon loads the image plug-ins here rather than at the first icon
-    // the window's style reads.
-    iconImage() = std::async(std::launch::async, [] { return QImage(kIcon); }).share();
+    // the window's style reads. In the pixmap's own format, it becomes one without a conversion
+    // on the GUI thread.
+    iconImage() = std::async(std::launch::async, [] {
+                      return QImage(kIcon).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                  }).share();
 }
 
 void PreparedLook::awaitFonts() const {
