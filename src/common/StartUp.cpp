@@ -113,8 +113,9 @@ std::optional<std::string> openDataSources() {
         } sources[] = {{g.SourceDsn, g.SourceDsnDescription, SourceDbName, g.SourceDb},
                        {g.LedgerDsn, g.LedgerDsnDescription, LedgerDbName, g.LedgerDb},
                        {g.UtilityDsn, g.UtilityDsnDescription, UtilityDbName, g.UtilityDb}};
+        const bool embedded = server::embeddedFolder(g.ServerName).has_value();
         // The embedded server needs no data sources: its driver reaches the folder directly.
-        if (!server::embeddedFolder(g.ServerName)) {
+        if (!embedded) {
             requireOneLine(g.ServerName);
             for (const auto& s : sources)
                 db::odbc::registerDataSource(s.dsn, "SQL Server",
@@ -123,7 +124,7 @@ std::optional<std::string> openDataSources() {
         // An opening on SQL Server waits mostly for its server's answer: they run side by side.
         // The embedded server's are work of this process's own, which threads would only share
         // out among the same cores.
-        const auto launch = server::embeddedFolder(g.ServerName) ? std::launch::deferred : std::launch::async;
+        const auto launch = embedded ? std::launch::deferred : std::launch::async;
         std::vector<std::future<std::unique_ptr<db::Database>>> opening;
         for (const auto& s : sources)
             opening.push_back(std::async(launch, [&g, &s] {

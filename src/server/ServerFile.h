@@ -30,6 +30,10 @@ struct OpenedServer {
     std::string readOnlyBecause;
 };
 
+// Reading the schema finds a damaged one at once; SchemaCheck::AtFirstStatement leaves that
+// reading, and so the damage, to the connection's first statement.
+enum class SchemaCheck { AtOpen, AtFirstStatement };
+
 // Opens the server kept in FOLDER, waiting out a lock held by another process for `wait` (a
 // negative wait has no limit), as a statement does. Refuses, with a message naming the folder or
 // the file and the cause: NoServer for a missing folder or file, an empty file or an unfinished
@@ -37,9 +41,6 @@ struct OpenedServer {
 // create it again; and, with no such advice, a busy file (with the time waited), one the user may
 // not read, an I/O error, a full disk, a damaged file, a file that is no regular file, and a
 // folder on a network file system (WAL needs every process on one host).
-// Reading the schema finds a damaged one at once; SchemaCheck::AtFirstStatement leaves that
-// reading, and so the damage, to the connection's first statement.
-enum class SchemaCheck { AtOpen, AtFirstStatement };
 OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
                         SchemaCheck check = SchemaCheck::AtOpen);
 

@@ -36,6 +36,14 @@ std::string refusal(const std::filesystem::path& folder) {
     return "opened";
 }
 
+// Leaves the schema of the server kept in `folder` unreadable: PJTRAN's definition is cut short.
+void damageSchema(const std::filesystem::path& folder) {
+    db::sqlite::Connection::open(server::serverFile(folder).string(), false)
+        .exec(
+            "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' WHERE name = "
+            "'PJTRAN'");
+}
+
 // Whether opening says that the folder holds no server, or an unfinished one: nothing is lost
 // by creating it there.
 bool holdsNoServer(const std::filesystem::path& folder) {
@@ -221,10 +229,7 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
         {"a damaged schema",
          [&](const auto& f) {
              server::createDatabases(f);
-             db::sqlite::Connection::open(file(f), false)
-                 .exec(
-                     "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' "
-                     "WHERE name = 'PJTRAN'");
+             damageSchema(f);
              return file(f);
          },
          " is damaged (malformed database schema (PJTRAN)", false, "); restore it from a backup."},
@@ -293,10 +298,7 @@ TEST(Opening, ALaterConnectionFindsADamagedSchemaAtItsFirstStatement) {
     driver.connect("Database=VESK_UTIL", 0);
     // The settings, which read the schema, come with the first statement.
     EXPECT_EQ(driver.connect("Database=HALVERN", 0)->query("PRAGMA synchronous").integer(0, 0), 1);
-    db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false)
-        .exec(
-            "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' WHERE name = "
-            "'PJTRAN'");
+    damageSchema(folder.path());
     const auto later = driver.connect("Database=ARVELINE", 0);
     try {
         later->query("SELECT COUNT(*) FROM PJTRAN");
