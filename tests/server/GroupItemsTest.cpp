@@ -71,6 +71,23 @@ TEST_F(GroupItems, HidingAnItemTakesItOutOfTheListAndTheGroupsFigures) {
     EXPECT_EQ(figures(id), std::vector<std::string>{"3|100.9900|100.0000|-0.9900|Within Threshold"});
 }
 
+// The locator names its item to the letter: a key equal but for blanks or a number's form names
+// none, and a batch may hold blanks at its end or a '|'.
+TEST_F(GroupItems, ALocatorNamesItsItemExactly) {
+    const Tran blanks{"202401", "AP", "3  ", 1, "24-101", "10001", "INV-1", "1.00", ""};
+    const Tran bar{"202401", "AP", "A|B", 2, "24-101", "10001", "INV-1", "1.00", ""};
+    const auto id =
+        groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "1.00", ""}, blanks, bar}, "3.00");
+    for (const char* near : {"202401 |AP|1|1", "202401|AP |1|1", "202401|AP|1 |1", "202401|AP|1|01",
+                             "202401|AP|1|+1", "202401|AP|3|1", "202401|AP|A|2"})
+        for (const int mode : {1, 2}) expectRefused(call(mode, id, near), "is not an item of group");
+    utility().execute(call(2, id, blanks.locator()));
+    utility().execute(call(2, id, bar.locator()));
+    EXPECT_EQ(figures(id), std::vector<std::string>{"1|1.0000|3.0000|2.0000|Over Threshold"});
+    utility().execute(call(1, id, blanks.locator()));
+    EXPECT_EQ(figures(id), std::vector<std::string>{"2|2.0000|3.0000|1.0000|Within Threshold"});
+}
+
 TEST_F(GroupItems, UnhidingAllOfOneGroupLeavesTheOthers) {
     const auto a = groupOf({{"202401", "AP", "1", 1, "24-101", "10001", "INV-1", "1.00", ""},
                             {"202401", "AP", "1", 2, "24-101", "10001", "INV-1", "1.00", ""}},

@@ -59,8 +59,9 @@ void requireOpenGroup(ProcedureContext& c, const Value& id) {
         c.fail("no open stamping group " + std::to_string(id.integer()));
 }
 
-// The key that a locator names, read back from its parts, or nothing when it has no such form;
-// either way the locator itself decides which item it names.
+// The key that a locator names, read back from its parts, or nothing when it has no such form.
+// Only a number written as the server writes it counts: then an item whose key parts equal these
+// to the letter is the item whose locator this is, and no other is.
 struct LocatorKey {
     db::Value fiscalno, systemCd, batchId, detailNum;
 };
@@ -72,7 +73,7 @@ std::optional<LocatorKey> keyOf(const std::string& locator) {
     const std::string number = locator.substr(last + 1);
     std::int64_t detail = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), detail);
-    if (error != std::errc() || end != number.data() + number.size() || number.empty()) return std::nullopt;
+    if (error != std::errc() || std::to_string(detail) != number) return std::nullopt;
     return LocatorKey{locator.substr(0, first), locator.substr(first + 1, second - first - 1),
                       locator.substr(second + 1, last - second - 1), detail};
 }
@@ -98,35 +99,44 @@ void settleLater(ProcedureContext& c, const Value& id) {
 // The groups of the items are checked once, after the last call of a batch: an item of a group
 // that is not open, or whose record an auto-batch holds, fails the whole batch, which names the
 // first such group. Then the marks the changed items no longer bear out are taken back; the
-// groups, being open, have no closing to take back.
+// groups, being open, have no closing to take back. One pass over the groups finds the refused
+// and the marked, so that the marks are looked into only where there are any.
 void finishLater(ProcedureContext& c, const Value& id, int hidden) {
-    c.atEnd(hidden ? "hide items" : "bring back items", id.integer(),
-            [hidden](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
-                const std::string records = listed(end, ids);
-                const Value refused = end.scalar(
-                    "SELECT s.RecordID FROM (" + records +
-                    ") s LEFT JOIN StampGroup g ON g.RecordID = s.RecordID LEFT JOIN APDist a ON a.RecordID = "
-                    "s.RecordID WHERE g.Status IS NOT 'O' OR a.Batch_Id IS NOT NULL ORDER BY s.RecordID LIMIT 1");
-                if (!refused.isNull()) {
-                    requireOpenGroup(end, refused);
-                    requireUnbatched(end, refused, hidden ? "hidden" : "brought back");
+    c.atEnd(
+        hidden ? "hide items" : "bring back items", id.integer(),
+        [hidden](ProcedureContext& end, const std::vector<std::int64_t>& ids) {
+            const db::RecordSet found = end.query(
+                "SELECT s.RecordID, g.Status IS NOT 'O' OR a.Batch_Id IS NOT NULL FROM (" + listed(end, ids) +
+                ") s LEFT JOIN StampGroup g ON g.RecordID = s.RecordID LEFT JOIN APDist a ON a.RecordID = "
+                "s.RecordID WHERE g.Status IS NOT 'O' OR a.Batch_Id IS NOT NULL OR a.Mark <> '' "
+                "ORDER BY s.RecordID");
+            std::vector<std::int64_t> marked;
+            for (std::size_t r = 0; r < found.rowCount(); ++r) {
+                const Value record = found.value(r, 0);
+                if (found.value(r, 1).integer() != 0) {
+                    requireOpenGroup(end, record);
+                    requireUnbatched(end, record, hidden ? "hidden" : "brought back");
                 }
-                takeBackMarks(end, records, Records::Few);
-            });
+                marked.push_back(record.integer());
+            }
+            if (!marked.empty()) takeBackMarks(end, listed(end, marked), Records::Few);
+        });
 }
 
 // Hides (2) or brings back (1) the item of the group that the locator names. Most locators name
-// their item's key, by which one statement finds and changes it; the locator itself decides.
+// their item's key, by which one statement finds and changes it: the key's blank-blind equality
+// finds the item, its exact equality stands for the locator's, which would cost a joined text
+// per item.
 void setHidden(ProcedureContext& c, const Value& id, const Value& locator, int hidden) {
     static const std::string where = "RecordID = ?1 AND " + locatorOf("GroupItem") + " = ?2";
-    static const std::string byKey =
-        "UPDATE GroupItem SET Hidden = ?3 WHERE fiscalno = ?4 AND system_cd = ?5 AND batch_id = ?6 AND "
-        "detail_num = ?7 AND Hidden <> ?3 AND " +
-        where;
+    static const char* const byKey =
+        "UPDATE GroupItem SET Hidden = ?2 WHERE fiscalno = ?3 AND system_cd = ?4 AND batch_id = ?5 AND "
+        "detail_num = ?6 AND Hidden <> ?2 AND RecordID = ?1 AND fiscalno = ?3 COLLATE BINARY AND "
+        "system_cd = ?4 COLLATE BINARY AND batch_id = ?5 COLLATE BINARY";
     static const std::string byLocator = "UPDATE GroupItem SET Hidden = ?3 WHERE Hidden <> ?3 AND " + where;
     const auto key = keyOf(locator.text());
     const long long changed =
-        key ? c.run(byKey, {id, locator, hidden, key->fiscalno, key->systemCd, key->batchId, key->detailNum})
+        key ? c.run(byKey, {id, hidden, key->fiscalno, key->systemCd, key->batchId, key->detailNum})
             : c.run(byLocator, {id, locator, hidden});
     if (changed == 0) {
         requireOpenGroup(c, id);
