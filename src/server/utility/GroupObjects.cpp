@@ -113,11 +113,12 @@ void finishLater(ProcedureContext& c, const Value& id, int hidden) {
             std::vector<std::int64_t> marked;
             for (std::size_t r = 0; r < found.rowCount(); ++r) {
                 const Value record = found.value(r, 0);
-                if (found.value(r, 1).integer() != 0) {
-                    requireOpenGroup(end, record);
-                    requireUnbatched(end, record, hidden ? "hidden" : "brought back");
+                if (found.value(r, 1).integer() == 0) {
+                    marked.push_back(record.integer());
+                    continue;
                 }
-                marked.push_back(record.integer());
+                requireOpenGroup(end, record);
+                requireUnbatched(end, record, hidden ? "hidden" : "brought back");
             }
             if (!marked.empty()) takeBackMarks(end, listed(end, marked), Records::Few);
         });
