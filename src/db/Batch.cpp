@@ -12,7 +12,27 @@ namespace {
 constexpr std::size_t kFirstPart = 64;
 constexpr double kPartSeconds = 0.1;
 
+// Single-threaded, as the windows that run batches.
+int running = 0;
+
+struct RunningScope {
+    RunningScope() { ++running; }
+    ~RunningScope() { --running; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
 }  // namespace
+
+bool batchRunning() {
+    return running > 0;
+}
+
+void requireNoBatchRunning() {
+    if (batchRunning())
+        throw Error(
+            "A batch of changes is running: another statement cannot be sent until it ends. Nothing was sent.");
+}
 
 void requireValueCounts(const ParameterRows& rows, std::size_t markers) {
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -29,6 +49,7 @@ void runInParts(std::size_t rows, const BatchProgress& progress,
         return;
     }
     using Clock = std::chrono::steady_clock;
+    const RunningScope scope;
     const Clock::time_point start = Clock::now();
     std::size_t part = kFirstPart;
     for (std::size_t first = 0; first < rows;) {

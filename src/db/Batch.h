@@ -18,4 +18,12 @@ void requireValueCounts(const ParameterRows& rows, std::size_t markers);
 void runInParts(std::size_t rows, const BatchProgress& progress,
                 const std::function<void(std::size_t first, std::size_t end)>& run);
 
+// Whether a batch is running its parts with progress. Events run between the parts, and no other
+// statement may reach a server meanwhile: on the batch's connection it would join the batch's
+// transaction, and on another it might wait for the batch's locks on the one thread that could
+// release them. What fires meanwhile waits for the batch's end.
+bool batchRunning();
+// Throws db::Error while a batch is running, before anything is sent.
+void requireNoBatchRunning();
+
 }  // namespace db

@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "db/Batch.h"
 #include "db/ConnectString.h"
 #include "db/Error.h"
 #include "db/SqlText.h"
@@ -26,10 +27,12 @@ class WaitingStatement final : public PreparedStatement {
 public:
     explicit WaitingStatement(std::unique_ptr<PreparedStatement> inner) : inner_(std::move(inner)) {}
     long long execute(const std::vector<Value>& values) override {
+        requireNoBatchRunning();
         RecordSet::fetchAllArriving();
         return inner_->execute(values);
     }
     long long executeBatch(const ParameterRows& rows, const BatchProgress& progress) override {
+        requireNoBatchRunning();
         RecordSet::fetchAllArriving();
         return inner_->executeBatch(rows, progress);
     }
@@ -53,6 +56,7 @@ Database::~Database() {
 
 Session& Database::session() {
     if (!session_) throw Error("Object invalid or no longer set.");
+    requireNoBatchRunning();
     RecordSet::fetchAllArriving();
     return *session_;
 }
@@ -104,6 +108,7 @@ void Connection::open() {
 
 Session& Connection::session() {
     if (!session_) throw Error("Operation is not allowed when the object is closed.");
+    requireNoBatchRunning();
     RecordSet::fetchAllArriving();
     return *session_;
 }

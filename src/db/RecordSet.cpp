@@ -94,7 +94,24 @@ void RecordSet::fetchAll() {
 }
 
 void RecordSet::stop() {
-    if (table_->reader) finishColumns(*table_);
+    if (!table_->reader) return;
+    table_->stopped = true;
+    finishColumns(*table_);
+}
+
+bool RecordSet::stopped() const {
+    return table_->stopped;
+}
+
+void RecordSet::whenFinishedElsewhere(std::function<void()> told) {
+    table_->finishedElsewhere = std::move(told);
+}
+
+void RecordSet::tellFinishedElsewhere(Table& table) {
+    if (auto told = std::move(table.finishedElsewhere)) {
+        table.finishedElsewhere = nullptr;
+        told();
+    }
 }
 
 void RecordSet::fetchAllArriving() {
@@ -102,12 +119,13 @@ void RecordSet::fetchAllArriving() {
     all.swap(arrivingTables());
     std::exception_ptr failure;
     for (const auto& t : all) {
-        if (const auto table = t.lock()) {
+        if (const auto table = t.lock(); table && table->reader) {
             try {
                 RecordSet(table).fetchAll();
             } catch (...) {
                 if (!failure) failure = std::current_exception();
             }
+            tellFinishedElsewhere(*table);
         }
     }
     if (failure) std::rethrow_exception(failure);
@@ -115,7 +133,10 @@ void RecordSet::fetchAllArriving() {
 
 void RecordSet::stopArriving(const void* connection) {
     for (const auto& t : arrivingTables())
-        if (const auto table = t.lock(); table && table->connection == connection) RecordSet(table).stop();
+        if (const auto table = t.lock(); table && table->connection == connection && table->reader) {
+            RecordSet(table).stop();
+            tellFinishedElsewhere(*table);
+        }
 }
 
 std::optional<std::size_t> RecordSet::findField(std::string_view name) const {

@@ -4,6 +4,7 @@
 #include "db/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ public:
     void fetchAll();
     // Stops the reading where it stands: the rows read stay, the rest never come.
     void stop();
+    // Whether the reading was stopped before its end.
+    bool stopped() const;
+    // Told when a statement elsewhere reads the rest of the rows (fetchAllArriving), or a closing
+    // connection stops them: whoever shows the snapshot then learns that rows came without its
+    // asking. Told at most once; an empty function forgets it.
+    void whenFinishedElsewhere(std::function<void()> told);
 
     // Every snapshot still arriving, process-wide. A statement waits for them: a connection with
     // a result half read takes no other statement (SQL Server without MARS), and a half-read
@@ -150,10 +157,13 @@ private:
         std::size_t rows = 0;
         std::unique_ptr<ResultReader> reader;  // the rest of the rows, while they arrive
         const void* connection = nullptr;
+        bool stopped = false;
+        std::function<void()> finishedElsewhere;
     };
     explicit RecordSet(std::shared_ptr<Table> table) : table_(std::move(table)) {}
     const Column& column(std::size_t col) const { return table_->columns[col]; }
     static void finishColumns(Table& table);
+    static void tellFinishedElsewhere(Table& table);
     static std::vector<std::weak_ptr<Table>>& arrivingTables();
 
     std::shared_ptr<Table> table_;

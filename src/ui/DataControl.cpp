@@ -1,11 +1,15 @@
 #include "ui/DataControl.h"
 
+#include "db/Batch.h"
 #include "db/Error.h"
 #include "ui/ActionGuard.h"
 #include "ui/BusyPointer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 namespace ui {
 namespace {
@@ -13,6 +17,8 @@ namespace {
 // Each part reads rows for this long at most, so that the window paints and answers meanwhile.
 constexpr qint64 kPartMs = 15;
 constexpr std::size_t kRowsPerRead = 512;
+// How often a control looks again whether a running batch has ended.
+constexpr int kBatchWaitMs = 20;
 
 }  // namespace
 
@@ -29,7 +35,6 @@ void DataControl::refresh() {
         setRecordSet(opener_(connect_, recordSource_));
         return;
     }
-    stopArriving();
     records_.reset();
     current_ = -1;
     emit recordSetChanged();
@@ -40,47 +45,67 @@ void DataControl::setRecordSet(db::RecordSet records, Start start) {
     stopArriving();
     records_ = std::move(records);
     current_ = start == Start::FirstRecord && records_->rowCount() > 0 ? 0 : -1;
-    if (isArriving()) arrival_->start();
+    announced_ = records_->rowCount();
+    arriving_ = !records_->complete();
+    if (arriving_) {
+        arrival_->start();
+        records_->whenFinishedElsewhere([control = QPointer<DataControl>(this)] {
+            if (control) control->arrival_->start();
+        });
+    }
     emit recordSetChanged();
     emit currentChanged(current_);
 }
 
 void DataControl::stopArriving() {
     arrival_->stop();
-    if (records_) records_->stop();
+    if (!records_) return;
+    records_->whenFinishedElsewhere({});
+    records_->stop();
+    // The rows there stay, told or not; the rest never come, and neither does loaded.
+    if (arriving_) {
+        arriving_ = false;
+        catchUp();
+    }
 }
 
 void DataControl::fetchAll() {
-    if (!isArriving()) return;
+    if (!arriving_) return;
     arrival_->stop();
-    const std::size_t before = records_->rowCount();
-    {
+    if (!records_->complete()) {
         BusyPointer busy;
         guarded(QStringLiteral("Reading the rest of the list"), [this] { records_->fetchAll(); });
     }
-    announceFrom(before);
-    emit loaded();
+    catchUp();
 }
 
 void DataControl::receiveRows() {
-    if (!isArriving()) return;
-    const std::size_t before = records_->rowCount();
+    if (!arriving_) return;
+    if (db::batchRunning()) {
+        arrival_->start(kBatchWaitMs);
+        return;
+    }
+    arrival_->setInterval(0);
     QElapsedTimer clock;
     clock.start();
     guarded(QStringLiteral("Reading the rest of the list"), [&] {
         while (!records_->fetchMore(kRowsPerRead) && clock.elapsed() < kPartMs) {
         }
     });
-    announceFrom(before);
-    if (isArriving())
-        arrival_->start();
-    else
-        emit loaded();
+    catchUp();
+    if (arriving_) arrival_->start();
 }
 
-void DataControl::announceFrom(std::size_t before) {
+void DataControl::catchUp() {
     const std::size_t now = records_->rowCount();
-    if (now > before) emit rowsArrived(static_cast<int>(before), static_cast<int>(now) - 1);
+    if (now > announced_) {
+        const std::size_t before = std::exchange(announced_, now);
+        emit rowsArrived(static_cast<int>(before), static_cast<int>(now) - 1);
+    }
+    if (arriving_ && records_->complete()) {
+        arriving_ = false;
+        if (!records_->stopped()) emit loaded();
+    }
 }
 
 const db::RecordSet& DataControl::recordSet() const {

@@ -20,7 +20,9 @@ namespace ui {
 // through the database layer and hand them over, or give it an opener for its record source.
 // A record set still arriving (db::RecordSet) goes on arriving while events run: a part at a time,
 // each announced by rowsArrived, and loaded after the last. The rows already there keep their
-// place: the rest come after them.
+// place: the rest come after them. Rows that another statement reads for it (every statement
+// first reads the lists still arriving) are announced as soon as events run, and so is loaded;
+// while a batch runs, the control waits for its end.
 class DataControl : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +48,10 @@ public:
     // Replaces the record set; the current record is as `start` says, none when it is empty. A
     // former record set still arriving stops where it stands.
     void setRecordSet(db::RecordSet records, Start start = Start::FirstRecord);
-    bool isArriving() const { return records_ && !records_->complete(); }
-    // Waits for the rest of the rows under the busy pointer, for what needs every row.
+    // Until loaded: rows may still come, or have come without being announced yet.
+    bool isArriving() const { return arriving_; }
+    // Waits for the rest of the rows under the busy pointer, for what needs every row, and
+    // announces them.
     void fetchAll();
     // Ends the arriving where it stands, quietly: the rows there stay, the rest never come. A new
     // query stops the former one's so, before it runs.
@@ -76,7 +80,8 @@ private:
     void checkBookmark(Bookmark bookmark) const;
     // Reads rows for a short while, then lets events run until the next part.
     void receiveRows();
-    void announceFrom(std::size_t before);
+    // Announces the rows not announced yet, and loaded once the last has come.
+    void catchUp();
 
     std::string connect_;
     std::string recordSource_;
@@ -85,6 +90,8 @@ private:
     std::optional<db::RecordSet> records_;
     int current_ = -1;
     QTimer* arrival_;
+    bool arriving_ = false;
+    std::size_t announced_ = 0;  // rows the attachments have been told of
 };
 
 }  // namespace ui

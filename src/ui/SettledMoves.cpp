@@ -1,17 +1,33 @@
 #include "ui/SettledMoves.h"
 
+#include "db/Batch.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
 namespace ui {
+namespace {
+
+// How often the work looks again whether a running batch has ended.
+constexpr int kBatchWaitMs = 20;
+
+}  // namespace
 
 SettledMoves::SettledMoves(QWidget* view, std::function<void()> settled, QObject* parent)
     : QObject(parent), settled_(std::move(settled)), due_(new QTimer(this)) {
     due_->setSingleShot(true);
     due_->setInterval(0);
-    connect(due_, &QTimer::timeout, this, [this] { settled_(); });
+    connect(due_, &QTimer::timeout, this, [this] {
+        // Its work reads the server, which waits while a batch runs.
+        if (db::batchRunning()) {
+            due_->start(kBatchWaitMs);
+            return;
+        }
+        due_->setInterval(0);
+        settled_();
+    });
     view->installEventFilter(this);
 }
 

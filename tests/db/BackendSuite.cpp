@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -480,6 +481,42 @@ TEST_P(BackendSuite, ABatchThatFailsHalfwayChangesNothing) {
     EXPECT_EQ(stampsSeenBy(*other)[1], "2024102");
 }
 
+// While a batch runs its parts, events run between them: a statement that something fired then
+// would join the batch's transaction on its own handle, and might wait for the batch's locks on
+// another. It is refused before it is sent, and the batch goes on.
+TEST_P(BackendSuite, NoStatementJoinsABatchWhileItRuns) {
+    createStamps(*session_, *backend_);
+    const auto database = db::Database::open(backend_->driver(), backend_->connectString());
+    const auto other = db::Database::open(backend_->driver(), backend_->connectString());
+    const auto update = database->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
+    const auto single = database->prepare("UPDATE stamps SET Stamp = ? WHERE Id = ?");
+    db::ParameterRows rows = stampRows(1, 8);
+    for (int i = 11; i <= 300; ++i) rows.push_back({Value("x" + std::to_string(i)), Value(i)});
+    int refused = 0;
+    bool first = true;
+    update->executeBatch(rows, [&](std::size_t, std::size_t) {
+        if (!std::exchange(first, false)) return;
+        for (const std::function<void()>& send : std::vector<std::function<void()>>{
+                 [&] { database->execute("UPDATE stamps SET Stamp = 'joined' WHERE Id = 9"); },
+                 [&] { other->openRecordSet("SELECT COUNT(*) FROM stamps"); },
+                 [&] { single->execute({Value("joined"), Value(10)}); }}) {
+            try {
+                send();
+            } catch (const db::Error& e) {
+                EXPECT_THAT(e.what(), HasSubstr("batch"));
+                ++refused;
+            }
+        }
+    });
+    EXPECT_EQ(refused, 3);
+    const std::vector<std::string> stamps = stampsSeenBy(*backend_->driver().connect(backend_->connectString(), 10));
+    EXPECT_EQ(stamps[0], "2024101");
+    EXPECT_EQ(stamps[8], "");
+    EXPECT_EQ(stamps[9], "");
+    // Once the batch has ended, statements run again.
+    EXPECT_EQ(database->execute("UPDATE stamps SET Stamp = 'after' WHERE Id = 9"), 1);
+}
+
 // The process ends in the middle of a batch whose first part the server has run: the server
 // keeps none of it.
 TEST_P(BackendSuite, ABatchCutOffByTheEndOfItsProcessChangesNothing) {
@@ -538,10 +575,16 @@ TEST_P(BackendSuite, AnArrivingSnapshotEndsAsTheWholeResult) {
     EXPECT_GT(arriving.rowCount(), first);
     EXPECT_EQ(rowsOf(arriving).front(), firstRow);
     // Another statement on the handle waits for the rest, which shows the rows as they were when
-    // the snapshot opened.
+    // the snapshot opened; whoever shows the snapshot is told.
+    int told = 0;
+    arriving.whenFinishedElsewhere([&] { ++told; });
     EXPECT_EQ(database->execute("UPDATE entries SET Name = 'changed'"), kRows);
     EXPECT_TRUE(arriving.complete());
+    EXPECT_FALSE(arriving.stopped());
     EXPECT_EQ(rowsOf(arriving), whole);
+    EXPECT_EQ(told, 1);
+    database->execute("UPDATE entries SET Name = 'again'");
+    EXPECT_EQ(told, 1);
 }
 
 TEST_P(BackendSuite, ClosingTheHandleStopsASnapshotArriving) {
@@ -550,7 +593,11 @@ TEST_P(BackendSuite, ClosingTheHandleStopsASnapshotArriving) {
     db::RecordSet arriving = database->openArriving("SELECT Id FROM entries ORDER BY Id", 100);
     ASSERT_FALSE(arriving.complete());
     const std::size_t read = arriving.rowCount();
+    int told = 0;
+    arriving.whenFinishedElsewhere([&] { ++told; });
     database->close();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(arriving.stopped());
     EXPECT_TRUE(arriving.complete());
     EXPECT_EQ(arriving.rowCount(), read);
     EXPECT_EQ(arriving.value(read - 1, 0), Value(static_cast<std::int64_t>(read)));

@@ -2,6 +2,7 @@
 // on the whole list, as if it had been fetched whole.
 #include "StampFixture.h"
 
+#include "status/frmStatus.h"
 #include "ui/DataControl.h"
 #include "ui/Formats.h"
 
@@ -95,6 +96,33 @@ TEST_F(ArrivingList, SelectAllAndStampingTakeTheWholeList) {
     EXPECT_EQ(label(9), "0");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
+}
+
+// Another window's statement reads the rest of the list first: the window shows all of it as soon
+// as events run, with its count, and what acts on the list acts on every row.
+TEST_F(ArrivingList, AListFinishedByAnotherWindowsStatementIsShownWhole) {
+    searchArriving();
+    const int shownBefore = rows();
+    {
+        frmStatus status;
+        status.Load();
+    }
+    EXPECT_EQ(window->DCtrl->recordSet().rowCount(), static_cast<std::size_t>(kListed));
+    EXPECT_LT(rows(), kListed) << "the rows are announced when events run, not inside the other statement";
+    EXPECT_EQ(rows(), shownBefore);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == kListed; })) << rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label(9) == ui::countText(kListed); })) << label(9).toStdString();
+    EXPECT_FALSE(window->DCtrl->isArriving());
+    EXPECT_EQ(shownInvoices(), wholeInvoices(""));
+
+    window->DWGrid->view()->setFocus();
+    QTest::keyClick(window->DWGrid->view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window->DWGrid->selectedCount(), kListed);
+    type(window->TBox[1], "200201");
+    click(window->cmdButton[1]);
+    server::EmbeddedSession ledger(folder.path(), server::DatabaseId::Arveline);
+    EXPECT_EQ(ledger.query("SELECT COUNT(*) FROM PJTRAN WHERE User1 = '200201'").integer(0, 0), kListed);
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 // A new search, or closing the window, ends a list still arriving quietly: none of its rows or its

@@ -213,7 +213,7 @@ TEST_F(StatusReports, TheKeyboardPrintsFromTheMenu) {
     ASSERT_TRUE(window->ReportMenu->isVisible());
     for (int i = 0; i < 7; ++i) QTest::keyClick(window->ReportMenu, Qt::Key_Down);
     QTest::keyClick(window->ReportMenu, Qt::Key_Return);
-    QTRY_VERIFY(look.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return look.done(); }));
     EXPECT_EQ(title, "Variance Threshold Exceeded - Print Preview");
     EXPECT_EQ(sentOnDatabase(), std::vector<std::string>{"SELECT * FROM VW_VarianceExceededReport"});
 }
