@@ -4,6 +4,7 @@
 #include "db/ConnectString.h"
 #include "db/Error.h"
 #include "db/odbc/OdbcDriver.h"
+#include "db/odbc/Parameters.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -140,4 +141,110 @@ TEST(OdbcParameters, DecimalsKeepEveryDigit) {
     ASSERT_EQ(rs.rowCount(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(db::Decimal::parse(rs.value(i, 0).text()), db::Decimal::parse(amounts[i])) << amounts[i];
+}
+
+namespace {
+
+// A statement of the SQLite ODBC driver's own, prepared with the ODBC API.
+class PreparedByTheDriver {
+public:
+    explicit PreparedByTheDriver(const std::string& sql) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, db::odbc::integerAttribute(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &connection_);
+        const std::string connect = std::string("Driver={") + kSqliteOdbcDriver +
+                                    "};Database=" + (folder_.path() / "described.db").string() + ";StepAPI=1";
+        ok_ = db::odbc::succeeded(SQLDriverConnect(
+            connection_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connect.c_str())), SQL_NTS,
+            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+        SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement_);
+        run("CREATE TABLE stamps (Period char(6), Batch char(10), Detail integer)");
+        run("INSERT INTO stamps VALUES (NULL, 'B1', 1)");
+        ok_ = ok_ && db::odbc::succeeded(SQLPrepare(
+                         statement_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+    }
+    ~PreparedByTheDriver() {
+        SQLFreeHandle(SQL_HANDLE_STMT, statement_);
+        SQLDisconnect(connection_);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+
+    bool ok() const { return ok_; }
+    SQLHSTMT statement() const { return statement_; }
+    void run(const std::string& sql) {
+        SQLHSTMT s = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, connection_, &s);
+        ok_ = ok_ && db::odbc::succeeded(SQLExecDirect(
+                         s, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+    }
+
+    // The first column of the first row, as text.
+    std::string value(const std::string& sql) {
+        SQLHSTMT s = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, connection_, &s);
+        char text[64] = {};
+        SQLLEN length = 0;
+        if (db::odbc::succeeded(
+                SQLExecDirect(s, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)) &&
+            db::odbc::succeeded(SQLFetch(s)))
+            SQLGetData(s, 1, SQL_C_CHAR, text, sizeof text, &length);
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        return text;
+    }
+
+private:
+    TempFolder folder_;
+    SQLHENV env_ = nullptr;
+    SQLHDBC connection_ = nullptr;
+    SQLHSTMT statement_ = nullptr;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// A text is bound with the type and size the driver describes for its marker, whatever its
+// value's length, so that the server converts no key column and keeps one plan for the
+// statement; a marker the driver cannot describe takes VARCHAR of a fixed size, NVARCHAR when a
+// value holds more than ASCII.
+TEST(OdbcParameters, TextsTakeTheTypeTheDriverDescribesForTheirMarker) {
+    PreparedByTheDriver prepared("UPDATE stamps SET Period = ? WHERE Batch = ? AND Detail = ?");
+    ASSERT_TRUE(prepared.ok());
+    const SQLHSTMT h = prepared.statement();
+    const db::odbc::DescribedMarkers described = db::odbc::describeMarkers(h, 3);
+    ASSERT_EQ(described.size(), 3u);
+    for (SQLUSMALLINT m = 1; m <= 2; ++m) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ASSERT_TRUE(db::odbc::succeeded(SQLDescribeParam(h, m, &type, &size, &digits, &nullable)));
+        ASSERT_TRUE(described[m - 1]) << m;
+        EXPECT_EQ(described[m - 1]->sqlType, type);
+        EXPECT_EQ(described[m - 1]->size, size);
+    }
+    for (const db::ParameterRows& rows :
+         {db::ParameterRows{{db::Value("202401"), db::Value("B1"), db::Value(1)}},
+          db::ParameterRows{{db::Value("2024"), db::Value("B1 "), db::Value(1)},
+                            {db::Value("202412"), db::Value("B22"), db::Value(2)}}}) {
+        const db::odbc::BoundParameters bound(h, rows, 0, rows.size(), described);
+        for (std::size_t m = 0; m < 2; ++m) {
+            EXPECT_EQ(bound.bound()[m].sqlType, described[m]->sqlType) << m;
+            EXPECT_EQ(bound.bound()[m].size, described[m]->size) << m;
+        }
+        EXPECT_EQ(bound.bound()[2].sqlType, SQL_BIGINT);
+    }
+    {
+        const db::odbc::BoundParameters bound(h, {{db::Value("202401"), db::Value("B1"), db::Value(1)}}, 0, 1,
+                                              described);
+        ASSERT_TRUE(db::odbc::succeeded(SQLExecute(h)));
+        SQLFreeStmt(h, SQL_CLOSE);
+    }
+    EXPECT_EQ(prepared.value("SELECT Period FROM stamps WHERE Batch = 'B1'"), "202401");
+
+    const db::odbc::BoundParameters plain(h, {{db::Value("202401"), db::Value("B1"), db::Value(1)}}, 0, 1);
+    EXPECT_EQ(plain.bound()[1].sqlType, SQL_VARCHAR);
+    EXPECT_EQ(plain.bound()[1].size, 8000u);
+    const db::odbc::BoundParameters wide(h, {{db::Value("202401"), db::Value("Łódź"), db::Value(1)}}, 0, 1);
+    EXPECT_EQ(wide.bound()[1].sqlType, SQL_WVARCHAR);
+    EXPECT_EQ(wide.bound()[1].size, 4000u);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace db::odbc {
 namespace {
@@ -14,6 +15,10 @@ namespace {
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
 // An int64 of units has at most 19 digits.
 constexpr SQLULEN kDecimalPrecision = 19;
+// The fixed size of a text that no description sizes: SQL Server's longest VARCHAR and NVARCHAR
+// short of MAX.
+constexpr std::size_t kFixedText = 8000;
+constexpr std::size_t kFixedWideText = 4000;
 
 SQL_TIMESTAMP_STRUCT timestampOf(DateTime t) {
     std::int64_t days = t.micros / kMicrosPerDay;
@@ -52,10 +57,28 @@ struct Shape {
     std::size_t width = 1;
 };
 
+bool isText(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR: return true;
+        default: return false;
+    }
+}
+
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // The shape that holds every value of the marker: the widest text, the most decimals.
-Shape shapeOf(const ParameterRows& rows, std::size_t first, std::size_t end, std::size_t marker) {
+Shape shapeOf(const ParameterRows& rows, std::size_t first, std::size_t end, std::size_t marker,
+              const std::optional<TextMarker>& described) {
     Shape s;
     std::size_t units = 0;
+    bool ascii = true;
     for (std::size_t r = first; r < end; ++r) {
         const Value& v = rows[r][marker];
         if (v.isNull()) continue;
@@ -69,7 +92,10 @@ Shape shapeOf(const ParameterRows& rows, std::size_t first, std::size_t end, std
                 s.digits = std::max<SQLSMALLINT>(s.digits, v.decimal().scale);
                 units = std::max(units, v.decimal().toString().size());
                 break;
-            case Type::Text: units = std::max(units, toWide(v.text()).size() - 1); break;
+            case Type::Text:
+                units = std::max(units, toWide(v.text()).size() - 1);
+                ascii = ascii && plainAscii(v.text());
+                break;
             // Milliseconds where they suffice, as SQL Server's datetime keeps them; else micro.
             case Type::DateTime:
                 if (v.dateTime().micros % 1000 != 0) s.digits = 6;
@@ -97,8 +123,16 @@ Shape shapeOf(const ParameterRows& rows, std::size_t first, std::size_t end, std
             break;
         case Type::Text:
             s.cType = SQL_C_WCHAR;
-            s.sqlType = units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-            s.size = std::max<std::size_t>(units, 1);
+            if (described) {
+                s.sqlType = described->sqlType;
+                s.size = std::max<SQLULEN>({described->size, units, 1});
+            } else if (ascii) {
+                s.sqlType = units > kFixedText ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                s.size = std::max(units, kFixedText);
+            } else {
+                s.sqlType = units > kFixedWideText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                s.size = std::max(units, kFixedWideText);
+            }
             s.width = (units + 1) * sizeof(SQLWCHAR);
             break;
         case Type::Date:
@@ -130,8 +164,7 @@ SQLLEN fill(std::byte* cell, const Value& v, const Shape& s) {
         case Type::Integer: return store(cell, static_cast<SQLBIGINT>(v.integer()));
         case Type::Float: return store(cell, v.real());
         case Type::Decimal: {
-            const std::string digits =
-                v.decimal().rescaled(static_cast<std::uint8_t>(s.digits)).toString();
+            const std::string digits = v.decimal().rescaled(static_cast<std::uint8_t>(s.digits)).toString();
             std::memcpy(cell, digits.data(), digits.size());
             return static_cast<SQLLEN>(digits.size());
         }
@@ -150,11 +183,24 @@ SQLLEN fill(std::byte* cell, const Value& v, const Shape& s) {
 
 }  // namespace
 
+DescribedMarkers describeMarkers(SQLHSTMT statement, SQLSMALLINT markers) {
+    DescribedMarkers out(static_cast<std::size_t>(std::max<SQLSMALLINT>(markers, 0)));
+    for (SQLUSMALLINT m = 1; m <= out.size(); ++m) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (succeeded(SQLDescribeParam(statement, m, &type, &size, &digits, &nullable)) && isText(type))
+            out[m - 1] = TextMarker{type, size};
+    }
+    return out;
+}
+
 BoundParameters::BoundParameters(SQLHSTMT statement, const ParameterRows& rows, std::size_t first,
-                                 std::size_t end)
+                                 std::size_t end, const DescribedMarkers& described)
     : statement_(statement), sets_(end - first), arrays_(first < end ? rows[first].size() : 0) {
     std::vector<Shape> shapes;
-    for (std::size_t m = 0; m < arrays_.size(); ++m) shapes.push_back(shapeOf(rows, first, end, m));
+    for (std::size_t m = 0; m < arrays_.size(); ++m)
+        shapes.push_back(shapeOf(rows, first, end, m, m < described.size() ? described[m] : std::nullopt));
+    for (const Shape& s : shapes) bound_.push_back({s.sqlType, s.size});
     for (std::size_t m = 0; m < arrays_.size(); ++m) {
         const Shape& s = shapes[m];
         Array& a = arrays_[m];
@@ -167,7 +213,8 @@ BoundParameters::BoundParameters(SQLHSTMT statement, const ParameterRows& rows, 
     }
     // One set needs no array: drivers without them take it as well.
     if (sets_ > 1) {
-        check(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE, integerAttribute(SQL_PARAM_BIND_BY_COLUMN), 0),
+        check(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE, integerAttribute(SQL_PARAM_BIND_BY_COLUMN),
+                             0),
               SQL_HANDLE_STMT, statement, "SQLSetStmtAttr");
         check(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, integerAttribute(sets_), 0), SQL_HANDLE_STMT,
               statement, "SQLSetStmtAttr");
@@ -176,8 +223,8 @@ BoundParameters::BoundParameters(SQLHSTMT statement, const ParameterRows& rows, 
         const Shape& s = shapes[m];
         Array& a = arrays_[m];
         const SQLLEN width = static_cast<SQLLEN>(s.width);
-        check(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, s.cType, s.sqlType,
-                               s.size, s.digits, a.cells.data(), width, a.indicators.data()),
+        check(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, s.cType,
+                               s.sqlType, s.size, s.digits, a.cells.data(), width, a.indicators.data()),
               SQL_HANDLE_STMT, statement, "SQLBindParameter");
     }
 }

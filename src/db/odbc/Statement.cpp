@@ -76,7 +76,9 @@ Outcome readExecuted(SQLHSTMT h, SQLRETURN rc, const char* call, bool wantRows) 
 class OdbcReader final : public ResultReader {
 public:
     OdbcReader(std::shared_ptr<const void> owner, StatementHandle statement, bool executedWithNoData)
-        : owner_(std::move(owner)), statement_(std::move(statement)), results_(statement_.get(), executedWithNoData) {
+        : owner_(std::move(owner)),
+          statement_(std::move(statement)),
+          results_(statement_.get(), executedWithNoData) {
         SQLHSTMT h = statement_.get();
         do {
             if (!results_.hasColumns()) continue;
@@ -138,7 +140,11 @@ class OdbcPrepared final : public PreparedStatement {
 public:
     OdbcPrepared(std::shared_ptr<const void> owner, SQLHDBC connection, StatementHandle statement,
                  SQLSMALLINT markers)
-        : owner_(std::move(owner)), connection_(connection), statement_(std::move(statement)), markers_(markers) {}
+        : owner_(std::move(owner)),
+          connection_(connection),
+          statement_(std::move(statement)),
+          markers_(markers),
+          described_(describeMarkers(statement_.get(), markers)) {}
 
     long long execute(const std::vector<Value>& values) override {
         if (values.size() != static_cast<std::size_t>(markers_))
@@ -146,7 +152,7 @@ public:
                         std::to_string(values.size()) + " values were given.");
         SQLHSTMT h = statement_.get();
         const ParameterRows rows{values};
-        const BoundParameters bound(h, rows, 0, 1);
+        const BoundParameters bound(h, rows, 0, 1, described_);
         // A failed run may leave a cursor open; the next run needs it closed.
         const std::unique_ptr<void, CloseCursor> closing(h);
         return readExecuted(h, SQLExecute(h), "SQLExecute", false).rowsChanged;
@@ -173,7 +179,7 @@ private:
     // Runs the sets and reads every result; returns the rows their counts add up to, -1 for none.
     long long executeSets(const ParameterRows& rows, std::size_t first, std::size_t end) {
         SQLHSTMT h = statement_.get();
-        const BoundParameters bound(h, rows, first, end);
+        const BoundParameters bound(h, rows, first, end, described_);
         std::vector<SQLUSMALLINT> status(bound.sets(), SQL_PARAM_UNUSED);
         SQLULEN processed = 0;
         check(SQLSetStmtAttr(h, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0), SQL_HANDLE_STMT, h,
@@ -209,6 +215,7 @@ private:
     SQLHDBC connection_;
     StatementHandle statement_;
     SQLSMALLINT markers_;
+    DescribedMarkers described_;  // asked once, for every run
 };
 
 }  // namespace
