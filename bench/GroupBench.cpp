@@ -27,7 +27,6 @@
 
 namespace {
 
-
 // Ends the loop when the window shows its list: the count is painted last, after the grids.
 class ListShown : public QObject {
 public:
@@ -82,7 +81,8 @@ void windowOpening(bench::Context& context) {
 
 // The rows a stamping of mode 0 takes, in rowid order, with their stamps before it.
 std::vector<bench::StampedRow> readyRows(server::EmbeddedSession& utility) {
-    const db::RecordSet rs = utility.query(R"(SELECT t.rowid, t.fiscalno, t.system_cd, t.batch_id, t.detail_num,
+    const db::RecordSet rs =
+        utility.query(R"(SELECT t.rowid, t.fiscalno, t.system_cd, t.batch_id, t.detail_num,
        i.RecordID, t.User1
   FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0
   JOIN ARVELINE.PJTRAN t ON t.fiscalno = i.fiscalno AND t.system_cd = i.system_cd AND t.batch_id = i.batch_id
@@ -99,7 +99,8 @@ std::vector<bench::StampedRow> readyRows(server::EmbeddedSession& utility) {
 void stampAndRollback(bench::Context& context) {
     const auto folder = context.work() / "group-stamp-demo";
     std::filesystem::remove_all(folder);
-    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder,
+                          std::filesystem::copy_options::recursive);
     server::EmbeddedSession utility(folder, server::DatabaseId::Utility);
     const db::RecordSet over =
         utility.query("SELECT RecordID, RECLOCATOR FROM VW_GroupStampReady WHERE Status = 'Over Threshold'");
@@ -109,7 +110,7 @@ void stampAndRollback(bench::Context& context) {
         utility.execute("SPBV_SwitchGroupItems 2," + over.value(r, 0).toString() + ",'" + locator + "'");
     }
     const std::vector<bench::StampedRow> rows = readyRows(utility);
-    db::sqlite::Connection ledger = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
+    db::sqlite::Connection ledger = server::openServerFile(server::serverFile(folder));
     ledger.exec(server::kConnectionSettings);
     bench::StampFloor floor(ledger);
     const db::Value period = "202512";
@@ -122,7 +123,8 @@ void stampAndRollback(bench::Context& context) {
     }
     const std::string count = std::to_string(rows.size()) + " transactions of the 1,000,000 server";
     bench::report({"group stamp, " + count, bench::median(stamp), bench::median(stampFloor), "ms"});
-    bench::report({"group stamp rollback, " + count, bench::median(rollback), bench::median(rollbackFloor), "ms"});
+    bench::report(
+        {"group stamp rollback, " + count, bench::median(rollback), bench::median(rollbackFloor), "ms"});
 }
 
 // Hiding 10,000 selected items of the group window's list, beside one prepared UPDATE of the same
@@ -132,7 +134,8 @@ void hiding(bench::Context& context) {
     constexpr std::size_t kHidden = 10'000;
     const auto folder = context.work() / "group-hide";
     std::filesystem::remove_all(folder);
-    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), folder,
+                          std::filesystem::copy_options::recursive);
     if (!common::StartUp("sqlite:" + folder.string(), context.work().string()))
         throw std::runtime_error("the demo server did not open");
     {
@@ -153,23 +156,28 @@ void hiding(bench::Context& context) {
             keys.push_back({1, listed.value(r, "FISCALNO"), listed.value(r, "SYSTEM_CD"),
                             listed.value(r, "BATCH_ID"), listed.value(r, "DETAIL_NUM")});
         }
-        if (chosen.size() != kHidden) throw std::runtime_error("the list holds fewer than 10,000 items to hide");
+        if (chosen.size() != kHidden)
+            throw std::runtime_error("the list holds fewer than 10,000 items to hide");
 
         // The items are put back through a connection of their own, so that both sides start with
         // their pages to read again, as after another clerk's change.
         bench::RawSqlite raw(folder, server::DatabaseId::Utility);
         bench::RawSqlite restorer(folder, server::DatabaseId::Utility);
-        restorer.exec("CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
-                      "GroupItem WHERE Hidden = 1");
-        restorer.exec("CREATE TEMP TABLE KeptMark (RecordID INTEGER PRIMARY KEY, Mark); INSERT INTO temp.KeptMark "
-                      "SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
+        restorer.exec(
+            "CREATE TEMP TABLE KeptHidden AS SELECT fiscalno, system_cd, batch_id, detail_num FROM "
+            "GroupItem WHERE Hidden = 1");
+        restorer.exec(
+            "CREATE TEMP TABLE KeptMark (RecordID INTEGER PRIMARY KEY, Mark); INSERT INTO temp.KeptMark "
+            "SELECT RecordID, Mark FROM APDist WHERE Mark <> ''");
         const auto restore = [&] {
             restorer.exec(
                 "BEGIN; UPDATE GroupItem SET Hidden = 0 WHERE Hidden = 1; "
                 "UPDATE GroupItem SET Hidden = 1 WHERE (fiscalno, system_cd, batch_id, detail_num) IN "
                 "(SELECT * FROM temp.KeptHidden); "
-                "UPDATE APDist SET Mark = (SELECT k.Mark FROM temp.KeptMark k WHERE k.RecordID = APDist.RecordID) "
-                "WHERE RecordID IN (SELECT RecordID FROM temp.KeptMark); COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+                "UPDATE APDist SET Mark = (SELECT k.Mark FROM temp.KeptMark k WHERE k.RecordID = "
+                "APDist.RecordID) "
+                "WHERE RecordID IN (SELECT RecordID FROM temp.KeptMark); COMMIT; PRAGMA "
+                "wal_checkpoint(TRUNCATE)");
         };
         std::vector<double> ours, floor;
         for (int round = 0; round < 7; ++round) {
@@ -177,15 +185,16 @@ void hiding(bench::Context& context) {
             window.Grp01DWGrid->clearSelection();
             for (const auto b : chosen) window.Grp01DWGrid->addSelected(b);
             ours.push_back(bench::medianMs(1, [&] { window.HideSelectedRecords(); }));
-            if (std::stoul(restorer.firstValue("SELECT COUNT(*) FROM GroupItem WHERE Hidden = 1 AND (fiscalno, "
-                                               "system_cd, batch_id, detail_num) NOT IN (SELECT * FROM "
-                                               "temp.KeptHidden)")) <
-                kHidden)
+            if (std::stoul(
+                    restorer.firstValue("SELECT COUNT(*) FROM GroupItem WHERE Hidden = 1 AND (fiscalno, "
+                                        "system_cd, batch_id, detail_num) NOT IN (SELECT * FROM "
+                                        "temp.KeptHidden)")) < kHidden)
                 throw std::runtime_error("the items were not hidden");
             restore();
             floor.push_back(bench::medianMs(1, [&] {
                 raw.runInOneTransaction(
-                    "UPDATE GroupItem SET Hidden = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = ?4 "
+                    "UPDATE GroupItem SET Hidden = ?1 WHERE fiscalno = ?2 AND system_cd = ?3 AND batch_id = "
+                    "?4 "
                     "AND detail_num = ?5",
                     keys);
             }));

@@ -37,7 +37,7 @@ std::string digits(int value, int width) {
 // The ready rows in rowid order.
 std::vector<bench::StampedRow> buildServer(const std::filesystem::path& folder) {
     server::createDatabases(folder, false);
-    Connection c = Connection::open(server::serverFile(folder).string(), false);
+    Connection c = server::openServerFile(server::serverFile(folder));
     c.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
     Statement tr = c.prepare(
         "INSERT INTO PJTRAN (fiscalno, system_cd, batch_id, detail_num, amount, project, vendor_num, "
@@ -70,7 +70,8 @@ std::vector<bench::StampedRow> buildServer(const std::filesystem::path& folder) 
         item.bindAll(key).bind(5, recordId).bind(6, n + 1).step();
         item.reset();
         groupSum += amount;
-        ready.push_back({n + 1, key[0].text(), key[1].text(), key[2].text(), key[3].integer(), recordId, stamp});
+        ready.push_back(
+            {n + 1, key[0].text(), key[1].text(), key[2].text(), key[3].integer(), recordId, stamp});
         if (ready.size() % 4 != 0) continue;
         record.bindAll({recordId, db::Decimal::money(groupSum)}).step();
         record.reset();
@@ -94,7 +95,7 @@ bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
     const auto folder = context.work() / "group-stamp";
     const std::vector<bench::StampedRow> rows = buildServer(folder);
     server::EmbeddedSession utility(folder, DatabaseId::Utility);
-    Connection ledger = Connection::open(server::serverFile(folder).string(), false);
+    Connection ledger = server::openServerFile(server::serverFile(folder));
     ledger.exec(server::kConnectionSettings);
     bench::StampFloor floor(ledger);
     const Value period = "202401";
@@ -107,7 +108,8 @@ bench::Registration groupStamp("group-stamp", [](bench::Context& context) {
     }
     const std::string count = std::to_string(rows.size()) + " transactions";
     bench::report({"group stamp mode 0, " + count, bench::median(stamp), bench::median(stampFloor), "ms"});
-    bench::report({"group stamp rollback mode 2, " + count, bench::median(rollback), bench::median(rollbackFloor), "ms"});
+    bench::report({"group stamp rollback mode 2, " + count, bench::median(rollback),
+                   bench::median(rollbackFloor), "ms"});
 });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "RawSqlite.h"
 
+#include "server/Collation.h"
 #include "server/EmbeddedServer.h"
 #include "server/Functions.h"
 #include "server/Schema.h"
@@ -17,6 +18,8 @@ RawSqlite::RawSqlite(const std::filesystem::path& folder, server::DatabaseId id)
         SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
     exec(server::kConnectionSettings);
+    // The same comparisons of text as the server's.
+    server::registerCollation(db_);
     server::registerFunctions(db_);
     for (const server::ViewDef& v : server::schemaOf(id).views)
         exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);

@@ -8,8 +8,8 @@
 #include "common/Common.h"
 #include "db/SqlText.h"
 #include "db/sqlite/Sqlite.h"
-#include "server/Schema.h"
 #include "server/Names.h"
+#include "server/Schema.h"
 #include "stamp/frmStamp.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
@@ -40,7 +40,8 @@ constexpr int kRuns = 7;
 // CIP number and type.
 struct Stage : bench::MainWindow {
     // atLeast: the fewest rows the list must hold.
-    Stage(bench::Context& context, std::size_t atLeast) : MainWindow(context.demoServer(bench::kCustomerRows)) {
+    Stage(bench::Context& context, std::size_t atLeast)
+        : MainWindow(context.demoServer(bench::kCustomerRows)) {
         pickOnePercent(atLeast);
         window->chkStamped->setChecked(true);
         window->optFindBy[3]->setChecked(true);
@@ -52,8 +53,8 @@ struct Stage : bench::MainWindow {
         const db::RecordSet rs = common::SourceDb().openRecordSet(
             "SELECT CIPNO, SYSTEM_CD, COUNT(*) AS N FROM VW_BV_GETTRANS GROUP BY CIPNO, SYSTEM_CD HAVING "
             "COUNT(*) >= " +
-            std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " + std::to_string(bench::kCustomerRows / 100) +
-            ") LIMIT 1");
+            std::to_string(atLeast) + " ORDER BY ABS(COUNT(*) - " +
+            std::to_string(bench::kCustomerRows / 100) + ") LIMIT 1");
         if (rs.rowCount() == 0)
             throw std::runtime_error("no CIP number and type list " + std::to_string(atLeast) +
                                      " transactions or more on the server");
@@ -128,8 +129,8 @@ void stamping(bench::Context& context) {
     if (rows.rowCount() < kStamped) throw std::runtime_error("the list is too short to stamp 10,000 rows");
     db::ParameterRows keys;
     for (std::size_t r = 0; r < kStamped; ++r)
-        keys.push_back({"202612", rows.value(r, "FISCALNO"), rows.value(r, "SYSTEM_CD"), rows.value(r, "BATCH_ID"),
-                        rows.value(r, "DETAIL_NUM")});
+        keys.push_back({"202612", rows.value(r, "FISCALNO"), rows.value(r, "SYSTEM_CD"),
+                        rows.value(r, "BATCH_ID"), rows.value(r, "DETAIL_NUM")});
 
     const double ours = bench::medianMs(
         3,
@@ -162,9 +163,10 @@ std::filesystem::path searchServer(bench::Context& context) {
     if (std::filesystem::exists(server::serverFile(folder))) return folder;
     const auto building = folder.string() + ".building";
     std::filesystem::remove_all(building);
-    std::filesystem::copy(context.demoServer(bench::kCustomerRows), building, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(context.demoServer(bench::kCustomerRows), building,
+                          std::filesystem::copy_options::recursive);
     {
-        db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(building).string(), false);
+        db::sqlite::Connection c = server::openServerFile(server::serverFile(building));
         c.exec(
             "UPDATE PJTRAN SET system_cd = 'CN', detail_num = rowid, tr_id01 = 'GPO-100000', User1 = NULL, "
             "tr_id02 = IIF(rowid % 100 = 0, 'INV-TENK', tr_id02); PRAGMA wal_checkpoint(TRUNCATE)");
@@ -176,7 +178,9 @@ std::filesystem::path searchServer(bench::Context& context) {
 // The time from the click on Search to the first paint of the list with rows in it.
 class SearchPaint : public QObject {
 public:
-    explicit SearchPaint(frmStamp& window) : window_(window) { window.DWGrid->view()->viewport()->installEventFilter(this); }
+    explicit SearchPaint(frmStamp& window) : window_(window) {
+        window.DWGrid->view()->viewport()->installEventFilter(this);
+    }
 
     double searchMs(int key, const QString& text) {
         window_.optFindBy[key]->setChecked(true);
@@ -216,10 +220,12 @@ void firstPaint(bench::Context& context) {
         tenThousand.push_back(paint.searchMs(1, "INV-TENK"));
     }
     bench::untilArrived(*w.DCtrl);
-    if (w.DCtrl->recordSet().rowCount() != 10'000) throw std::runtime_error("the search does not list 10,000 rows");
+    if (w.DCtrl->recordSet().rowCount() != 10'000)
+        throw std::runtime_error("the search does not list 10,000 rows");
     paint.searchMs(0, "GPO-100000");
     bench::untilArrived(*w.DCtrl);
-    if (w.DCtrl->recordSet().rowCount() != bench::kCustomerRows) throw std::runtime_error("the search does not list every row");
+    if (w.DCtrl->recordSet().rowCount() != bench::kCustomerRows)
+        throw std::runtime_error("the search does not list every row");
     std::sort(all.begin(), all.end());
     std::sort(tenThousand.begin(), tenThousand.end());
     bench::report({"first paint of a search listing 1,000,000 rows, beside one listing 10,000",

@@ -5,9 +5,9 @@ BOVANEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BOVANEL_BUILD=${BOVANEL_BUILD:-$BOVANEL_ROOT/build}
 
 # libharfbuzz-dev and libfontconfig-dev find the report font (fonts-liberation2) and cut the subset
-# of it that a report's PDF embeds.
+# of it that a report's PDF embeds; libicu-dev compares the embedded server's text as SQL Server does.
 bovanel_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev unixodbc-dev odbcinst tdsodbc
-                  libgtest-dev libgmock-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2)
+                  libgtest-dev libgmock-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2 libicu-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

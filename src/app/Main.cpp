@@ -56,7 +56,7 @@ std::optional<int> answerInformationOption(int argc, char** argv) {
 int Main(int argc, char** argv) {
     QApplication::setApplicationName("Bovanel");
     QApplication::setApplicationDisplayName("Bovanel");
-    QLocale::setDefault(ui::displayLocale());
+    QLocale::setDefault(ui::organisationLocale());
     ui::useReadablePalette();
     const ui::PreparedLook look;
     std::optional<frmStamp> window;
@@ -67,6 +67,7 @@ int Main(int argc, char** argv) {
         look.awaitFonts();
         window.emplace();
         if (!startingUp.finish()) return 1;
+        QLocale::setDefault(ui::organisationLocale(common::globals().LocaleSetting));
     } catch (const std::exception& e) {
         std::cerr << "bovanel: start-up failed: " << e.what() << std::endl;
         ui::inform(QString::fromUtf8(e.what()), "Bovanel");

@@ -26,6 +26,8 @@ struct Globals {
     std::string SourceDsnDescription, LedgerDsnDescription, UtilityDsnDescription;
     std::string UserId;
     std::string UserPassword;
+    // The locale the server's settings name for numbers and amounts; empty when none.
+    std::string LocaleSetting;
 
     std::unique_ptr<db::Driver> driver;  // SQL Server over ODBC, or the embedded server
     std::unique_ptr<db::Connection> UtilityConnection;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -138,6 +139,20 @@ std::optional<std::string> openDataSources() {
     }
 }
 
+// The locale named by the row 'Locale' of the server's settings table ServerSetting, if the server
+// has one: a customer's SQL Server needs none. A setting that cannot be read leaves the
+// organisation's usual format, and says why on the standard error.
+std::string localeSetting(db::Connection& utility) {
+    try {
+        const db::RecordSet rs = utility.execute("SELECT Value FROM ServerSetting WHERE Name = 'Locale'");
+        if (rs.rowCount() > 0 && !rs.isNull(0, 0)) return rs.value(0, 0).toString();
+    } catch (const db::Error& e) {
+        if (e.sqlState() != "42S02")
+            std::cerr << "bovanel: the server's setting Locale: " << e.what() << std::endl;
+    }
+    return {};
+}
+
 StartUpOutcome openConnections(const std::string& commandLine, const std::string& appFolder) {
     Globals& g = globals();
     g.AppFolder = appFolder;
@@ -163,6 +178,7 @@ StartUpOutcome openConnections(const std::string& commandLine, const std::string
         g.UtilityConnection->setCommandTimeout(0);
         g.UtilityConnection->setConnectionTimeout(0);
         g.UtilityConnection->open();
+        g.LocaleSetting = localeSetting(*g.UtilityConnection);
     } catch (...) {
         opened.connectionFailure = std::current_exception();
         return opened;

@@ -11,7 +11,6 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Formats.h"
-#include "ui/ServerObjects.h"
 #include "ui/WorkProgress.h"
 
 #include <QLineEdit>
@@ -83,7 +82,8 @@ void frmGroup::StampGroup() {
 
 // The confirmation names the stamping it undoes. Should another clerk stamp or roll back while
 // the box is up, the stamping confirmed is no longer the last, and nothing is sent. A server
-// without the view that names it still rolls back, after the plain confirmation.
+// without the view that names it (a customer's SQL Server keeps no log Bovanel knows of) still
+// rolls back, after the plain confirmation.
 void frmGroup::RecallStamp() {
     const QString prompt = "Rollback and Recall Last Stamp? Are you Sure" + QString(QChar(13));
     const auto rollBack = [this] {
@@ -95,9 +95,8 @@ void frmGroup::RecallStamp() {
     try {
         last = lastStamp();
     } catch (const db::Error& e) {
-        const std::optional<QString> missing = ui::missingObjectText(e, kLastStampView);
-        if (!missing) throw;
-        if (common::ConfirmAction(prompt + *missing)) rollBack();
+        if (!db::isMissingObject(e, kLastStampView)) throw;
+        if (common::ConfirmAction(prompt)) rollBack();
         return;
     }
     if (!last) {

@@ -50,6 +50,12 @@ std::string sourceStatement(const ReportDefinition& definition, const ParameterV
         if (index < 0 || index >= static_cast<int>(definition.parameters.size()))
             refuse(QStringLiteral("Report file %1 has no parameter %2.").arg(definition.file).arg(index));
     std::string statement = definition.source.toStdString();
+    if (!definition.sort.empty()) {
+        statement = "SELECT * FROM " + statement + " ORDER BY ";
+        for (std::size_t i = 0; i < definition.sort.size(); ++i)
+            statement += (i ? ", [" : "[") + definition.sort[i].field.toStdString() +
+                         (definition.sort[i].descending ? "] DESC" : "] ASC");
+    }
     for (const Parameter& p : definition.parameters) {
         const auto value = values.find(p.index);
         if (value == values.end())

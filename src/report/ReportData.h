@@ -26,9 +26,9 @@ struct ReportData {
     std::vector<QString> shownParameters;
 };
 
-// The statement that reads the report's rows: the view's name, or the procedure called with the
-// parameters in index order, numbers in decimal and texts as quoted literals. A missing or
-// unknown parameter, or a value the report does not take (no number, or none of its choices),
+// The statement that reads the report's rows: the view's rows in the report's order, or the
+// procedure called with the parameters in index order, numbers in decimal and texts as quoted literals. A
+// missing or unknown parameter, or a value the report does not take (no number, or none of its choices),
 // throws std::runtime_error.
 std::string sourceStatement(const ReportDefinition& definition, const ParameterValues& values);
 

@@ -51,6 +51,12 @@ struct Group {
     int line = 0;
 };
 
+// A field the rows of a view are ordered by.
+struct SortKey {
+    QString field;
+    bool descending = false;
+};
+
 struct Chart {
     QString view;
     QString title;
@@ -68,6 +74,9 @@ struct ReportDefinition {
     QString source;
     int sourceLine = 0;
     std::vector<Parameter> parameters;  // indexes 0 to n - 1, in order
+    // The order of a view's rows, which a view has not of its own; a procedure orders its own.
+    std::vector<SortKey> sort;
+    int sortLine = 0;
     std::optional<Group> group;
     std::vector<Column> columns;
     Template totals;

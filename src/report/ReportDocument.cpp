@@ -2,8 +2,10 @@
 
 #include "report/PagePainting.h"
 #include "report/PdfWriter.h"
+#include "ui/ExactSum.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace report {
 namespace {
@@ -157,14 +159,25 @@ QString ReportDocument::expand(const Bound& b, const Context& c) const {
     return out;
 }
 
+// Added exactly; a total past the range of amounts is an error naming the column, never a figure
+// that wrapped round.
 db::Value ReportDocument::sum(std::size_t column, std::size_t first, std::size_t end) const {
     const std::size_t field = columns_[column].field;
     const db::RecordSet& rows = data_.rows;
-    std::int64_t total = 0;
+    const bool integers = rows.field(field).type == db::Type::Integer;
+    ui::ExactSum total;
     for (std::size_t r = first; r < end; ++r)
-        if (!rows.isNull(r, field)) total += rows.integer(r, field);
-    if (rows.field(field).type == db::Type::Integer) return db::Value(total);
-    return db::Value(db::Decimal{total, rows.field(field).scale});
+        if (!rows.isNull(r, field))
+            total.add(integers ? db::Decimal{rows.integer(r, field), 0} : rows.decimal(r, field));
+    const auto sum = total.total();
+    if (!sum)
+        throw std::runtime_error(
+            QStringLiteral("The amounts of the column \"%1\" (%2) add up to more than an "
+                           "amount can hold: the report cannot show their total.")
+                .arg(d_.columns[column].caption, d_.columns[column].field)
+                .toStdString());
+    if (integers) return db::Value(sum->units);
+    return db::Value(sum->rescaled(rows.field(field).scale));
 }
 
 void ReportDocument::findGroups() {

@@ -42,6 +42,7 @@ private:
     void column(const QString& value);
     void footer(const QString& value);
     void chart(const QString& value);
+    void sort(const QString& value);
 
     void finish();
     void checkNames(const Template& t, const QString& where, const QStringList& allowed) const;
@@ -125,6 +126,8 @@ void Parser::take(const QString& keyword, const QString& value) {
         d_.empty = value;
     } else if (keyword == u"chart") {
         chart(value);
+    } else if (keyword == u"sort") {
+        sort(value);
     } else {
         fail(QStringLiteral("unknown keyword %1").arg(quoted(keyword)));
     }
@@ -291,6 +294,24 @@ void Parser::chart(const QString& value) {
     d_.chart = Chart{p[0], p[1], line_};
 }
 
+void Parser::sort(const QString& value) {
+    once(QStringLiteral("sort"));
+    for (const QString& part : parts(value, 1, 64, "FIELD [asc|desc] | FIELD [asc|desc] ...")) {
+        SortKey key{part, false};
+        const qsizetype blank = part.lastIndexOf(u' ');
+        const QString last = part.mid(blank + 1);
+        if (blank > 0 && (last.compare(u"asc", Qt::CaseInsensitive) == 0 ||
+                          last.compare(u"desc", Qt::CaseInsensitive) == 0)) {
+            key.field = part.left(blank).trimmed();
+            key.descending = last.compare(u"desc", Qt::CaseInsensitive) == 0;
+        }
+        if (key.field.isEmpty() || key.field.contains(u']'))
+            fail(QStringLiteral("%1 is not a field to sort by").arg(quoted(part)));
+        d_.sort.push_back(key);
+    }
+    d_.sortLine = line_;
+}
+
 void Parser::checkNames(const Template& t, const QString& where, const QStringList& allowed) const {
     for (const Template::Part& p : t.parts)
         if (p.placeholder && !allowed.contains(p.text, Qt::CaseInsensitive))
@@ -320,6 +341,12 @@ void Parser::finish() {
     }
     if (d_.sourceKind == ReportDefinition::SourceKind::View && !d_.parameters.empty())
         failAt(file_, d_.sourceLine, QStringLiteral("a view takes no parameters; use a procedure"));
+    // A server gives a view's rows in no order; a procedure orders its own.
+    if (d_.sourceKind == ReportDefinition::SourceKind::View && d_.sort.empty())
+        failAt(file_, d_.sourceLine,
+               QStringLiteral("a view's rows come in no order: give the report's with Sort"));
+    if (d_.sourceKind == ReportDefinition::SourceKind::Procedure && !d_.sort.empty())
+        failAt(file_, d_.sortLine, QStringLiteral("a procedure orders its own rows; Sort is for a view"));
 
     QStringList titleNames(std::begin(kRunNames), std::end(kRunNames));
     for (const Parameter& p : d_.parameters) titleNames << p.name;

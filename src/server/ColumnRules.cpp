@@ -1,6 +1,7 @@
 #include "server/ColumnRules.h"
 
 #include "db/Names.h"
+#include "server/Collation.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -109,17 +110,51 @@ Exact exactOf(std::string_view declared) {
     return {scale, std::max(precision - scale, 0)};
 }
 
+// The column's declared type: the words after its name up to its first constraint.
+std::string declaredType(const std::string& item) {
+    static const std::set<std::string> constraints = {"constraint", "primary",   "not",     "null",
+                                                      "unique",     "check",     "default", "collate",
+                                                      "references", "generated", "as"};
+    std::string type;
+    std::size_t at = item.find_first_not_of(" \t\r\n");
+    at = item.find_first_of(" \t\r\n(", at);
+    int depth = 0;
+    while (at < item.size()) {
+        const std::size_t start = item.find_first_not_of(" \t\r\n", at);
+        if (start == std::string::npos) break;
+        std::size_t end = start;
+        if (item[start] == '(' || depth > 0) {
+            depth += item[start] == '(' ? 1 : item[start] == ')' ? -1 : 0;
+            end = start + 1;
+        } else {
+            while (end < item.size() && isWordChar(item[end])) ++end;
+            if (end == start || constraints.count(db::foldCase(item.substr(start, end - start)))) break;
+        }
+        type += item.substr(start, end - start);
+        at = end;
+    }
+    return type;
+}
+
+// SQLite's rule of text affinity, which the text columns of SQL Server's types all have.
+bool holdsText(const std::string& item) {
+    const std::string type = db::foldCase(declaredType(item));
+    return type.find("char") != std::string::npos || type.find("clob") != std::string::npos ||
+           type.find("text") != std::string::npos;
+}
+
 std::string quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
 }  // namespace
 
-std::string withColumnChecks(std::string_view createTable) {
+std::string withColumnRules(std::string_view createTable) {
     TableText t = split(createTable);
     for (std::string& item : t.items) {
         const std::string column = firstWord(item);
         if (column.empty() || isTableConstraint(column)) continue;
+        if (holdsText(item)) item += std::string(" COLLATE ") + kCollation;
         if (const int length = textLength(item); length > 0) {
             const std::string n = std::to_string(length);
             item += " CONSTRAINT " + quoted(column + " holds at most " + n + " characters") +

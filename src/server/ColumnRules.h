@@ -9,10 +9,11 @@ namespace server {
 
 // What SQL Server's column types enforce and SQLite's do not.
 //
-// A CHAR(n) or VARCHAR(n) column holds at most n characters, and a MONEY or DECIMAL column a
-// number it keeps exactly (money below 10^11, DECIMAL(p,s) below 10^(p-s), at most 15 digits):
-// the CREATE TABLE statement with those checks added to its columns.
-std::string withColumnChecks(std::string_view createTable);
+// A column of text compares as the server's collation (kCollation) does, a CHAR(n) or VARCHAR(n)
+// column holds at most n characters, and a MONEY or DECIMAL column a number it keeps exactly
+// (money below 10^11, DECIMAL(p,s) below 10^(p-s), at most 15 digits): the CREATE TABLE
+// statement with the collation and those checks added to its columns.
+std::string withColumnRules(std::string_view createTable);
 
 // A MONEY column holds currency units at four places, a DECIMAL(p,s) column at s places: a value
 // written with more places is rounded, as SQL Server rounds it. Creates the triggers that do so

@@ -8,19 +8,19 @@ DatabaseSchema halvernSchema() {
     DatabaseSchema s;
     s.tables = {
         R"(CREATE TABLE Project (
-            Project       CHAR(16) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            CIPNo         CHAR(11) NOT NULL DEFAULT '' COLLATE RTRIM,
-            PrjDescr      CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
-            GlobalProject CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            DeptID        CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM))",
+            Project       CHAR(16) NOT NULL PRIMARY KEY,
+            CIPNo         CHAR(11) NOT NULL DEFAULT '',
+            PrjDescr      CHAR(60) NOT NULL DEFAULT '',
+            GlobalProject CHAR(10) NOT NULL DEFAULT '',
+            DeptID        CHAR(6)  NOT NULL DEFAULT ''))",
         R"(CREATE TABLE GlobalPO (
-            GlobalPO  CHAR(20) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            RequestNo CHAR(12) NOT NULL DEFAULT '' COLLATE RTRIM,
-            TRStatus  CHAR(12) NOT NULL DEFAULT '' COLLATE RTRIM,
-            LogNo     CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            PONumber  CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Project   CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
-            VendorNo  CHAR(15) NOT NULL DEFAULT '' COLLATE RTRIM,
+            GlobalPO  CHAR(20) NOT NULL PRIMARY KEY,
+            RequestNo CHAR(12) NOT NULL DEFAULT '',
+            TRStatus  CHAR(12) NOT NULL DEFAULT '',
+            LogNo     CHAR(10) NOT NULL DEFAULT '',
+            PONumber  CHAR(10) NOT NULL DEFAULT '',
+            Project   CHAR(16) NOT NULL DEFAULT '',
+            VendorNo  CHAR(15) NOT NULL DEFAULT '',
             IssueDate DATE))",
     };
     s.indexes = {

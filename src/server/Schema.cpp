@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "db/Names.h"
 #include "db/sqlite/Sqlite.h"
+#include "server/Collation.h"
 #include "server/ColumnRules.h"
 #include "server/ServerFile.h"
 
@@ -10,8 +11,8 @@ namespace server {
 
 std::string locatorOf(std::string_view t) {
     const std::string a(t);
-    return a + ".fiscalno || '|' || " + a + ".system_cd || '|' || " + a + ".batch_id || '|' || " + a +
-           ".detail_num";
+    return "(" + a + ".fiscalno || '|' || " + a + ".system_cd || '|' || " + a + ".batch_id || '|' || " + a +
+           ".detail_num) COLLATE " + kCollation;
 }
 
 const DatabaseSchema& schemaOf(DatabaseId id) {
@@ -28,10 +29,14 @@ const DatabaseSchema& schemaOf(DatabaseId id) {
 
 void createIndexes(db::sqlite::Connection& connection) {
     db::sqlite::Transaction tx(connection);
+    addIndexesAndTriggers(connection);
+    tx.commit();
+}
+
+void addIndexesAndTriggers(db::sqlite::Connection& connection) {
     for (DatabaseId id : kAllDatabases)
         for (const std::string& ddl : schemaOf(id).indexes) connection.exec(ddl);
     createRoundingTriggers(connection);
-    tx.commit();
 }
 
 void requireNoServer(const std::filesystem::path& folder) {

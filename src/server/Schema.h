@@ -34,7 +34,7 @@ struct DatabaseSchema {
 const DatabaseSchema& schemaOf(DatabaseId id);
 
 // A project transaction's locator (RECLOCATOR): its key in one text, from the columns of the
-// transaction table under alias t.
+// transaction table under alias t, compared as the server's text is.
 std::string locatorOf(std::string_view t);
 
 // Each database's own part, one source file each.
@@ -47,6 +47,8 @@ DatabaseSchema utilitySchema();
 // which also adds the triggers that round amounts.
 void createDatabases(const std::filesystem::path& folder, bool withIndexes = true);
 void createIndexes(db::sqlite::Connection& connection);
+// The same within the caller's transaction.
+void addIndexesAndTriggers(db::sqlite::Connection& connection);
 // Throws when FOLDER holds a server, of this layout or the former one.
 void requireNoServer(const std::filesystem::path& folder);
 

@@ -1,6 +1,8 @@
 #include "server/ServerFile.h"
 
 #include "db/Error.h"
+#include "db/Names.h"
+#include "server/Collation.h"
 #include "server/ColumnRules.h"
 #include "server/Names.h"
 #include "server/Schema.h"
@@ -13,6 +15,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -189,6 +193,74 @@ void requireFiles(const std::filesystem::path& folder, const std::filesystem::pa
         refuse(file.string() + " cannot be read: this user may not read it (permission denied).");
 }
 
+// The name of the table a CREATE TABLE statement makes.
+std::string tableNamed(std::string_view ddl) {
+    const auto head = ddl.find("TABLE") + 5;
+    const auto start = ddl.find_first_not_of(" \t\r\n", head);
+    return std::string(ddl.substr(start, ddl.find_first_of(" \t\r\n(", start) - start));
+}
+
+// Makes the table again with this layout's columns, its rows (and their rowids) copied.
+void rebuildTable(Connection& c, const std::string& ddl) {
+    const std::string table = tableNamed(ddl);
+    const std::string fresh = "bovanel_converting";
+    std::string renamed = ddl;
+    renamed.replace(renamed.find(table, renamed.find("TABLE")), table.size(), fresh);
+    c.exec(withColumnRules(renamed));
+    std::string columns;
+    int keys = 0;
+    bool integerKey = false;
+    {
+        db::sqlite::Statement info = c.prepare("SELECT name, type, pk FROM pragma_table_info(?1)");
+        info.bind(1, fresh);
+        while (info.step()) {
+            columns += (columns.empty() ? "" : ", ") + std::string("\"") + std::string(info.text(0)) + "\"";
+            if (info.integer(2) > 0) {
+                ++keys;
+                integerKey = db::foldCase(info.text(1)) == "integer";
+            }
+        }
+    }
+    const bool withoutRowid = db::foldCase(ddl).find("without rowid") != std::string::npos;
+    // A rowid that no INTEGER PRIMARY KEY names is kept too: GroupItem.TranRow remembers it.
+    const std::string copied = (withoutRowid || (keys == 1 && integerKey) ? "" : "rowid, ") + columns;
+    try {
+        c.exec("INSERT INTO " + fresh + " (" + copied + ") SELECT " + copied + " FROM " + table);
+    } catch (const db::Error& e) {
+        std::string why = e.what();
+        for (auto at = why.find(fresh); at != std::string::npos; at = why.find(fresh, at))
+            why.replace(at, fresh.size(), table);
+        throw db::Error(why, e.sqlState(), e.nativeCode());
+    }
+    c.exec("DROP TABLE " + table);
+    c.exec("ALTER TABLE " + fresh + " RENAME TO " + table);
+}
+
+// Converts a server of the former layout in one transaction; returns why it could not, empty
+// once it has (or another process has meanwhile). A process tries a file once.
+std::string convertFormerLayout(Connection& c, const std::filesystem::path& file) {
+    static std::mutex guard;
+    static std::map<std::string, std::string> failed;
+    const std::lock_guard lock(guard);
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    if (const auto known = failed.find(key); known != failed.end()) return known->second;
+    try {
+        db::sqlite::Transaction tx(c);
+        if (pragmaValue(c, "user_version") != kFormerLayoutVersion) return {};
+        for (DatabaseId id : kAllDatabases)
+            for (const std::string& ddl : schemaOf(id).tables) rebuildTable(c, ddl);
+        addIndexesAndTriggers(c);
+        // The planner's statistics went with the tables.
+        c.exec("ANALYZE");
+        c.exec("PRAGMA user_version=" + std::to_string(kLayoutVersion));
+        tx.commit();
+        return {};
+    } catch (const db::Error& e) {
+        return failed[key] = std::string("it could not be converted (") + e.what() + ")";
+    }
+}
+
 }  // namespace
 
 std::optional<std::string_view> networkFileSystem(unsigned long magic) {
@@ -207,7 +279,7 @@ std::optional<std::string_view> networkFileSystem(unsigned long magic) {
 }
 
 OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
-                        SchemaCheck check) {
+                        SchemaCheck check, FormerLayout former) {
     std::error_code ec;
     const auto folderType = std::filesystem::status(folder, ec).type();
     if (folderType == std::filesystem::file_type::not_found)
@@ -245,6 +317,7 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
                                 ? Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE)
                                 : openForReading(file);
         setWait(opened.connection, wait);
+        registerCollation(opened.connection.get());
         application = pragmaValue(opened.connection, "application_id");
         layout = pragmaValue(opened.connection, "user_version");
     } catch (const db::Error& e) {
@@ -256,9 +329,17 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
     if (layout == 0)
         throw NoServer(file.string() + " is unfinished: its creation was interrupted; " + again(folder) +
                        ".");
-    if (layout != kLayoutVersion)
+    if (layout != kLayoutVersion && layout != kFormerLayoutVersion)
         refuse(file.string() + " was made by another version of Bovanel (layout " + std::to_string(layout) +
                ", this version reads " + std::to_string(kLayoutVersion) + "); " + again(folder) + ".");
+    if (layout == kFormerLayoutVersion) {
+        if (!opened.readOnlyBecause.empty())
+            opened.formerLayoutBecause = "it is open for reading only";
+        else if (former == FormerLayout::Leave)
+            opened.formerLayoutBecause = "it is converted when it is next opened to work on";
+        else
+            opened.formerLayoutBecause = convertFormerLayout(opened.connection, file);
+    }
     if (check == SchemaCheck::AtFirstStatement) return opened;
     try {
         opened.connection.exec("SELECT count(*) FROM sqlite_schema");
@@ -270,16 +351,23 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
 
 Connection createServerFile(const std::filesystem::path& path, bool withIndexes) {
     Connection c = Connection::openWithFlags(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    registerCollation(c.get());
     c.exec("PRAGMA application_id=" + std::to_string(kApplicationId) + "; PRAGMA journal_mode=WAL");
     {
         db::sqlite::Transaction tx(c);
         for (DatabaseId id : kAllDatabases) {
-            for (const std::string& ddl : schemaOf(id).tables) c.exec(withColumnChecks(ddl));
+            for (const std::string& ddl : schemaOf(id).tables) c.exec(withColumnRules(ddl));
             for (const std::string& seed : schemaOf(id).seeds) c.exec(seed);
         }
         tx.commit();
     }
     if (withIndexes) createIndexes(c);
+    return c;
+}
+
+Connection openServerFile(const std::filesystem::path& file) {
+    Connection c = Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE);
+    registerCollation(c.get());
     return c;
 }
 

@@ -14,7 +14,10 @@ namespace server {
 // The server's file says what it is: our application id from its creation, and the layout
 // version once it is complete. A file without both is no server (an interrupted build, say).
 inline constexpr int kApplicationId = 0x42564E4C;  // "BVNL"
-inline constexpr int kLayoutVersion = 2;
+inline constexpr int kLayoutVersion = 3;
+// The layout before, which compared text by its characters' codes: opened as it stands where it
+// cannot be converted, converted where it can.
+inline constexpr int kFormerLayoutVersion = 2;
 
 // The refusal of a folder that holds no server, or only an unfinished one: the only cases where
 // creating it there again loses nothing.
@@ -28,11 +31,17 @@ struct OpenedServer {
     // Why the server is open for reading only ("this user may not write its folder"); empty
     // when it may be written.
     std::string readOnlyBecause;
+    // Why the server still has the former layout, whose text compares by its characters' codes
+    // ("it is open for reading only"); empty when it has this one.
+    std::string formerLayoutBecause;
 };
 
 // Reading the schema finds a damaged one at once; SchemaCheck::AtFirstStatement leaves that
 // reading, and so the damage, to the connection's first statement.
 enum class SchemaCheck { AtOpen, AtFirstStatement };
+// A server of the former layout that may be written is converted as it opens, unless the one who
+// opens it only looks.
+enum class FormerLayout { Convert, Leave };
 
 // Opens the server kept in FOLDER, waiting out a lock held by another process for `wait` (a
 // negative wait has no limit), as a statement does. Refuses, with a message naming the folder or
@@ -41,17 +50,26 @@ enum class SchemaCheck { AtOpen, AtFirstStatement };
 // create it again; and, with no such advice, a busy file (with the time waited), one the user may
 // not read, an I/O error, a full disk, a damaged file, a file that is no regular file, and a
 // folder on a network file system (WAL needs every process on one host).
+//
+// A server of the former layout is converted in one transaction, which another process that
+// opens it meanwhile waits for: its tables are made again with this layout's columns and their
+// rows copied. Should that fail (two keys that differ only in letter case, say), nothing changes
+// and the server opens as it stands.
 OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
-                        SchemaCheck check = SchemaCheck::AtOpen);
+                        SchemaCheck check = SchemaCheck::AtOpen, FormerLayout former = FormerLayout::Convert);
 
 // Refuses a folder on a network file system, saying why.
 void requireLocal(const std::filesystem::path& folder);
 
 // Creates the server's file at PATH with the tables of the three databases, stamped with our
 // application id but not yet finished. Without indexes, for a bulk load that adds them later.
+// Every connection to a server's file compares text as the server does (registerCollation).
 db::sqlite::Connection createServerFile(const std::filesystem::path& path, bool withIndexes);
 // Marks the file complete: from now on it opens as a server.
 void finishServerFile(db::sqlite::Connection& connection);
+// A plain connection to the server's file, for what works on the file itself beside the server's
+// own code (demo data, tests, benchmarks); it compares text as the server does.
+db::sqlite::Connection openServerFile(const std::filesystem::path& file);
 
 // The server in FOLDER held for replacing: no other process may use it meanwhile (refused when
 // one keeps it open past `wait`), and its log is written into the file, so that the file alone is

@@ -29,8 +29,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,23 @@ constexpr const char* kReports[] = {
 constexpr int kVarianceReport = 7;
 constexpr const char* kTasks[] = {"&Re-Sync AP Distribution to Solomon", "Run &PO Auto-Batch",
                                   "Run &EIS Auto-Batch", "Run Auto Batch Post Processing &Tasks"};
+
+// The batches newest first, whatever order the server sends them in: a view has none. Their ids
+// are numbers of one width, so the newest has the greatest.
+db::RecordSet newestFirst(const db::RecordSet& batches) {
+    const std::size_t id = batches.fieldIndex("Batch_Id");
+    std::vector<std::size_t> order(batches.rowCount());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return batches.value(a, id).toString() > batches.value(b, id).toString();
+    });
+    db::RecordSetBuilder sorted(batches.fields());
+    for (const std::size_t row : order) {
+        for (std::size_t c = 0; c < batches.fieldCount(); ++c) sorted.append(c, batches.value(row, c));
+        sorted.endRow();
+    }
+    return sorted.finish();
+}
 
 // The report files live beside the executable, in AppFolder.
 QString reportFile(const char* name) {
@@ -257,7 +277,7 @@ void frmStatus::BatchListRefresh(std::int16_t mode) {
             BatchListData->refresh();
             break;
         case 1:
-            BatchListData->setRecordSet(common::UtilityDb().openRecordSet(kBatchListStatement));
+            BatchListData->setRecordSet(newestFirst(common::UtilityDb().openRecordSet(kBatchListStatement)));
             ui::Dialogs::instance().processEvents();
             break;
         default: break;

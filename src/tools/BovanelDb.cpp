@@ -55,11 +55,15 @@ int status(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return usage();
     const std::filesystem::path folder{std::string(args[0])};
     try {
-        const server::OpenedServer opened = server::openServer(folder, kWait);
+        const server::OpenedServer opened =
+            server::openServer(folder, kWait, server::SchemaCheck::AtOpen, server::FormerLayout::Leave);
         std::cout << server::serverFile(folder).string() << ": an embedded Bovanel server, open for "
                   << (opened.readOnlyBecause.empty() ? "reading and writing"
-                                                     : "reading only, as " + opened.readOnlyBecause)
-                  << "\n";
+                                                     : "reading only, as " + opened.readOnlyBecause);
+        if (!opened.formerLayoutBecause.empty())
+            std::cout << "; of the former layout, whose text compares by its characters' codes: "
+                      << opened.formerLayoutBecause;
+        std::cout << "\n";
         return 0;
     } catch (const server::NoServer& e) {
         std::cout << e.what() << "\n";
@@ -166,6 +170,12 @@ void requireReportFile(const std::filesystem::path& out, const std::filesystem::
                                      ", a file of the server: write the report elsewhere.");
 }
 
+// The locale the server's settings name for numbers and amounts, as the application reads it.
+std::string localeSetting(db::Database& utility) {
+    const db::RecordSet rs = utility.openRecordSet("SELECT Value FROM ServerSetting WHERE Name = 'Locale'");
+    return rs.rowCount() > 0 && !rs.isNull(0, 0) ? rs.value(0, 0).toString() : std::string();
+}
+
 // The report files and parameters of the status window's menu items, as it prints them.
 int printReport(const std::vector<std::string_view>& args) {
     if (args.size() != 3 && args.size() != 4) return usage();
@@ -196,6 +206,7 @@ int printReport(const std::vector<std::string_view>& args) {
     server::EmbeddedDriver driver{folder};
     const auto utility =
         db::Database::open(driver, "ODBC;Database=VESK_UTIL;LoginTimeout=" + std::to_string(kWait.count()));
+    QLocale::setDefault(ui::organisationLocale(localeSetting(*utility)));
     const auto document = report::openReport(
         QCoreApplication::applicationDirPath() + QDir::separator() + QLatin1String(reportFile), parameters,
         *utility, QDateTime::currentDateTime());
@@ -245,7 +256,6 @@ int main(int argc, char** argv) {
         if (command == "query") return query(args);
         if (command == "report") {
             const QCoreApplication application(argc, argv);
-            QLocale::setDefault(ui::displayLocale());
             return printReport(args);
         }
         return usage();

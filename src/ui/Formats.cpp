@@ -282,8 +282,12 @@ QString countText(qint64 count, const QLocale& locale) {
     return decimalText({count, 0}, Pattern::Count, locale);
 }
 
-QLocale displayLocale(const QLocale& system) {
-    if (system.language() != QLocale::C) return system;
+QLocale organisationLocale(const std::string& named) {
+    if (!named.empty()) {
+        const QLocale locale(QString::fromStdString(named));
+        // QLocale takes what it does not know for the C locale, which knows no currency.
+        if (locale.language() != QLocale::C) return locale;
+    }
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 // The named display formats of the windows. Every numeric pattern rounds half away from zero,
 // uses the locale's thousands separator and decimal point, and shows null as empty text.
@@ -51,8 +52,9 @@ std::optional<db::Decimal> cellAmount(const db::RecordSet& records, std::size_t 
 // A count as the windows show it where no format is named: "#,##0", grouped by thousands (1,808).
 QString countText(qint64 count, const QLocale& locale = QLocale());
 
-// The locale the windows format with: the system's, unless that is the C locale, which knows no
-// currency; then the United States', whose settings the organisation's own machines have.
-QLocale displayLocale(const QLocale& system = QLocale::system());
+// The organisation's format of numbers and amounts, the same for every user whatever the desktop's
+// locale says: the data is in the organisation's one currency. That of the locale the server's
+// settings name (QLocale's name, "en_CA"), else the United States': $ and grouping by commas.
+QLocale organisationLocale(const std::string& named = {});
 
 }  // namespace ui

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-// The server objects Bovanel adds beyond the customer's server contract (the report objects and
-// the last-stamping view) ship as a T-SQL script for an administrator. A window that needs one
-// the server lacks says so, and where the script is.
+// The server objects Bovanel adds beyond the customer's server contract (the report objects) ship
+// as a T-SQL script for an administrator. A window that needs one the server lacks says so, and
+// where the script is.
 namespace ui {
 
 // The script: installed with the package, else beside the executable (a build).

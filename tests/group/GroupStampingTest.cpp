@@ -2,9 +2,6 @@
 
 #include "server/Procedures.h"
 #include "support/UtilitySchemaDriver.h"
-#include "ui/ServerObjects.h"
-
-#include <QFileInfo>
 
 #include <functional>
 
@@ -179,25 +176,20 @@ TEST_F(GroupStamping, TheRollbackSaysWhatItUndoesAndSendsExactlyItsStatement) {
     EXPECT_EQ(window->TBox[1]->text(), "");
 }
 
-// A server without the view that names the last stamping (one Bovanel adds) still rolls back,
-// after the plain confirmation, which says what is missing and where its script is.
-TEST_F(GroupStamping, WithoutTheLastStampViewTheRollbackAsksPlainlyAndNamesTheScript) {
+// A server without the view that names the last stamping (a customer's SQL Server) still rolls
+// back, after the plain confirmation.
+TEST_F(GroupStamping, WithoutTheLastStampViewTheRollbackAsksPlainly) {
     stampOnServer("202405");
     UtilitySchemaDriver lacking(folder.path());
     lacking.removeView("VW_LastGroupStamp");
     recordUtilityCalls(lacking);
     sentOnDatabase();
-    const QString script = ui::serverObjectsScript();
-    EXPECT_TRUE(QFileInfo::exists(script)) << script.toStdString();
     for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::Ok}) {
         dialogs.boxes.clear();
         dialogs.answers = {answer};
         click(window->CmdBtn[4]);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(dialogs.boxes[0].prompt,
-                  "Rollback and Recall Last Stamp? Are you Sure\rThe server has no VW_LastGroupStamp, which "
-                  "Bovanel adds to the server's own objects: an administrator creates it with the script " +
-                      script + ".");
+        EXPECT_EQ(dialogs.boxes[0].prompt, "Rollback and Recall Last Stamp? Are you Sure\r");
         EXPECT_EQ(dialogs.boxes[0].title, "System Confirmation Needed");
     }
     EXPECT_EQ(sentOnDatabase(),

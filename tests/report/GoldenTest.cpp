@@ -130,6 +130,27 @@ TEST_P(GoldenReport, ShowsItsReferencePagesAndTheServersTotal) {
     EXPECT_EQ(fixtures::pdfPages(pdf), c.pages);
 }
 
+// A server gives a view's rows in whatever order it finds them: each report orders its own rows,
+// so that it comes out the same when every unordered read of the server goes the other way.
+TEST_P(GoldenReport, ComesOutAlikeWhateverOrderTheServerReadsItsRowsIn) {
+    const GoldenCase& c = GetParam();
+    const std::string view = "SELECT RecordID, DETAIL_NUM FROM VW_VarianceExceededReport";
+    const std::vector<std::string> viewRows = rows(utility(), view);
+    const std::string inOrder =
+        report::describePages(*report::openReport(reportFile(c.file), c.parameters, utility(), runAt()))
+            .toStdString();
+    utility().execute("PRAGMA reverse_unordered_selects=ON");
+    std::vector<std::string> reversed = rows(utility(), view);
+    ASSERT_NE(reversed, viewRows) << "the server reads its rows in the same order still";
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed, viewRows);
+    const std::string otherWay =
+        report::describePages(*report::openReport(reportFile(c.file), c.parameters, utility(), runAt()))
+            .toStdString();
+    utility().execute("PRAGMA reverse_unordered_selects=OFF");
+    EXPECT_EQ(otherWay, inOrder);
+}
+
 INSTANTIATE_TEST_SUITE_P(StatusReports, GoldenReport, ::testing::ValuesIn(kReports),
                          [](const ::testing::TestParamInfo<GoldenCase>& c) { return c.param.name; });
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -123,6 +125,13 @@ TEST_F(Report, ParametersReachTheSourceAsNumbersAndQuotedTexts) {
               "refused: Parameter 0 (Selection) must be a whole number, not \"1; DROP TABLE APDist\".");
     EXPECT_EQ(statement({{0, "7"}, {1, "x"}}),
               "refused: Parameter 0 (Selection) is \"7\"; report file b.rpt takes 0, 1.");
+    // A view's rows are read in the report's order.
+    const report::ReportDefinition v = report::parseReport(
+        "Title: V\nSource: view VW_Groups\nSort: RecordID | Created On desc\nColumn: Row | Row | 8 | | "
+        "right\n",
+        "v.rpt");
+    EXPECT_EQ(report::sourceStatement(v, {}),
+              "SELECT * FROM VW_Groups ORDER BY [RecordID] ASC, [Created On] DESC");
 }
 
 // A report of 100,000 rows: every row once and in order over the pages, each vendor's subtotal
@@ -235,4 +244,36 @@ TEST_F(Report, PaintingShowsEachTextWhereThePageHasIt) {
         "Bar       Shut | 1 | 25%\nBar       None | 0 | 0%\nColumns   Row | Amount\nGroup     Vendor "
         "V100000\n"))
         << report::describePage(page).toStdString();
+}
+
+// Sums are added exactly: amounts at the edge of their range total to the last unit, and a total
+// past it stops the report, naming the column, instead of printing a figure that wrapped round.
+TEST_F(Report, TotalsAreExactToTheEdgeOfTheRangeAndRefusedPastIt) {
+    const auto amounts = [](std::vector<std::int64_t> units) {
+        db::RecordSetBuilder b({{"Vendor", db::Type::Text, 0}, {"Amount", db::Type::Decimal, 4}});
+        for (std::int64_t u : units) {
+            b.append(0, Value("V1"));
+            b.append(1, Value(db::Decimal::money(u)));
+            b.endRow();
+        }
+        return b.finish();
+    };
+    const QString text =
+        kHead +
+        "Column: Vendor | Vendor | 20 | | left\nColumn: Amount | Amount | 30 | Currency | right | sum\n";
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const PrintedPage page = document(text, amounts({kMax - 5, 2, 3}))->page(0);
+    const auto total = std::find_if(page.lines.begin(), page.lines.end(), [](const PrintedPage::Line& l) {
+        return l.kind == PrintedPage::Kind::Total;
+    });
+    ASSERT_NE(total, page.lines.end());
+    EXPECT_EQ(total->texts.back().text, "$922,337,203,685,477.58");
+    EXPECT_EQ(
+        refusal(text, amounts({kMax - 5, 2, 4})),
+        "The amounts of the column \"Amount\" (Amount) add up to more than an amount can hold: the report "
+        "cannot show their total.");
+    EXPECT_EQ(
+        refusal(text, amounts({std::numeric_limits<std::int64_t>::min() + 1, -2})),
+        "The amounts of the column \"Amount\" (Amount) add up to more than an amount can hold: the report "
+        "cannot show their total.");
 }

@@ -66,6 +66,7 @@ TEST(ReportFile, AMalformedFileIsRefusedNamingTheFileAndTheLine) {
         {"Totals: {Count} of {Pages}", "line 3: the totals cannot show {Pages}; it may show {Count}, {Groups}."},
         {"Chart: VW_Status; DROP | Figures", "line 3: \"VW_Status; DROP\" is not the name of a view."},
         {"Group: | {Name} | {Count}", "line 3: a group needs the field it groups by."},
+        {"Sort: Name", "line 3: a procedure orders its own rows; Sort is for a view."},
     };
     // clang-format on
     for (const FileCase& c : cases)
@@ -81,6 +82,15 @@ TEST(ReportFile, AMalformedFileIsRefusedNamingTheFileAndTheLine) {
     EXPECT_EQ(refusal("Title: Test\nSource: view VW_X\nParameter: 0 | A | text\n" + column),
               "Report file test.rpt, line 2: a view takes no parameters; use a procedure.");
     EXPECT_EQ(refusal("Source: view VW_X\n" + column), "Report file test.rpt: the report has no Title.");
+    // A view gives its rows in no order of its own: the report gives one.
+    const QString view = "Title: Test\nSource: view VW_X\n";
+    EXPECT_EQ(refusal(view + column),
+              "Report file test.rpt, line 2: a view's rows come in no order: give the report's with Sort.");
+    EXPECT_EQ(refusal(view + "Sort: Name] DESC\n" + column),
+              "Report file test.rpt, line 3: \"Name] DESC\" is not a field to sort by.");
+    EXPECT_EQ(refusal(view + "Sort: Id desc | Name\n" + column), "accepted");
+    EXPECT_EQ(refusal(view + "Sort: Id | | Name\n" + column),
+              "Report file test.rpt, line 3: \"\" is not a field to sort by.");
     EXPECT_EQ(refusal(head), "Report file test.rpt: the report has no Column.");
     EXPECT_EQ(refusal(head + "# Comments and blank lines are skipped.\n\n" + column), "accepted");
 }

@@ -126,3 +126,31 @@ TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "report.pdf"));
     EXPECT_EQ(dumpServer(folder.path()), before);
 }
+
+// The organisation's amounts read alike for every user: a desktop in Germany or Japan gets the
+// dollars and grouping of the United States, unless the server's settings name another locale.
+TEST_F(ReportFixture, TheToolShowsAmountsInTheOrganisationsFormatWhateverTheUsersLocale) {
+    const TempFolder out;
+    const std::string txt = (out.path() / "no-csi.txt").string();
+    const auto total = [&] {
+        const ToolRun r = runTool({"report", folder.path().string(), "6", "000101", txt}, out.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        QFile file(QString::fromStdString(txt));
+        if (!file.open(QIODevice::ReadOnly)) return QString("<unreadable>");
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype at = text.indexOf("Batch total");
+        return text.mid(at, text.indexOf('\n', at) - at).simplified();
+    };
+    const char* previous = std::getenv("LC_ALL");
+    const std::string kept = previous ? previous : "";
+    for (const char* locale : {"de_DE.UTF-8", "ja_JP.UTF-8", "C"}) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(total().toStdString(), "Batch total, lines: 2; projects: 2 $2,410.40") << locale;
+    }
+    exec(server::DatabaseId::Utility, "INSERT INTO ServerSetting (Name, Value) VALUES ('Locale', 'en_GB')");
+    EXPECT_EQ(total().toStdString(), "Batch total, lines: 2; projects: 2 £2,410.40");
+    if (previous)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}

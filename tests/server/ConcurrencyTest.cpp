@@ -148,7 +148,7 @@ TEST_F(ServerFixture, ProceduresThatOnlyReadWaitForNoWriter) {
     if (writer == 0) {
         server::WriteQueue queue(file.string() + "-queue", 0644);
         queue.enter(std::chrono::milliseconds(-1));
-        db::sqlite::Connection c = db::sqlite::Connection::open(file.string(), false);
+        db::sqlite::Connection c = server::openServerFile(file);
         c.exec(
             "BEGIN IMMEDIATE; UPDATE Setting SET VarianceThreshold = 99; UPDATE APDist SET SumAmount = 12.5");
         char go = 0;

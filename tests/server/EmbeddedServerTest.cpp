@@ -106,8 +106,7 @@ TEST_F(EmbeddedServer, StampFiltersReadNullEmptyAndBlanksAsSqlServerDoes) {
 // A writer holds its turn and SQLite's write lock until it commits; a list still reads at once,
 // what was committed before.
 TEST_F(EmbeddedServer, ReadersNeverWaitForAWriter) {
-    db::sqlite::Connection writer =
-        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    db::sqlite::Connection writer = server::openServerFile(server::serverFile(folder.path()));
     EmbeddedSession source(folder.path(), DatabaseId::Halvern);
     writer.exec("BEGIN IMMEDIATE; UPDATE PJTRAN SET User1 = '209912' WHERE batch_id = 'ADJ''01'");
     EXPECT_EQ(column(source, "SELECT LEN(PERIODSTAMP) FROM VW_BV_GETTRANS WHERE BATCH_ID = 'ADJ''01'"),
@@ -192,13 +191,13 @@ TEST_F(EmbeddedServer, APreparedCallRunsOncePerRunWithItsValuesBound) {
 TEST_F(EmbeddedServer, ALongLogIsCopiedBackWhileTheSessionStaysOpen) {
     server::DatabaseSchema schema = server::utilitySchema();
     constexpr int kBlobs = 1500;  // of 4,000 bytes: beyond a thousand pages of log
-    schema.procedures.add({"SPBV_Fill", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
-                               c.run("CREATE TABLE IF NOT EXISTS Filler (b BLOB)");
-                               c.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                     std::to_string(kBlobs) +
-                                     ") INSERT INTO Filler SELECT zeroblob(4000) FROM n");
-                               return db::RecordSet{};
-                           }});
+    schema.procedures.add(
+        {"SPBV_Fill", {}, [](server::ProcedureContext& c, const std::vector<db::Value>&) {
+             c.run("CREATE TABLE IF NOT EXISTS Filler (b BLOB)");
+             c.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(kBlobs) + ") INSERT INTO Filler SELECT zeroblob(4000) FROM n");
+             return db::RecordSet{};
+         }});
     const auto file = server::serverFile(folder.path());
     const auto before = std::filesystem::file_size(file);
     {
@@ -212,5 +211,6 @@ TEST_F(EmbeddedServer, ALongLogIsCopiedBackWhileTheSessionStaysOpen) {
         utility.execute("SPBV_Fill");
     }
     EmbeddedSession utility(folder.path(), DatabaseId::Utility, schema);
-    EXPECT_EQ(column(utility, "SELECT COUNT(*) FROM Filler"), std::vector<std::string>{std::to_string(2 * kBlobs)});
+    EXPECT_EQ(column(utility, "SELECT COUNT(*) FROM Filler"),
+              std::vector<std::string>{std::to_string(2 * kBlobs)});
 }

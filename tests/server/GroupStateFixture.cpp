@@ -97,8 +97,7 @@ void GroupStateFixture::keepWorld() {
 }
 
 void GroupStateFixture::restoreWorld() {
-    db::sqlite::Connection c =
-        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
     c.prepare("ATTACH ?1 AS kept").bind(1, keptFile(folder.path()).string()).step();
     std::vector<std::string> tables;
     {

@@ -3,6 +3,8 @@
 #include "ServerFixture.h"
 
 #include "db/Error.h"
+#include "db/Names.h"
+#include "server/Collation.h"
 #include "server/Functions.h"
 #include "server/Schema.h"
 
@@ -138,8 +140,7 @@ TEST_F(Money, AComputedColumnIsNeverTypedByItsAlias) {
 TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
     TempFolder folder;
     server::createDatabases(folder.path());
-    db::sqlite::Connection c =
-        db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
     server::registerFunctions(c.get());
     for (DatabaseId id : server::kAllDatabases) {
         const server::DatabaseSchema& schema = server::schemaOf(id);
@@ -153,6 +154,43 @@ TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
                 EXPECT_TRUE(std::any_of(v.computed.begin(), v.computed.end(),
                                         [&](const db::Field& f) { return f.name == name; }))
                     << v.name << "." << name;
+            }
+        }
+        for (const server::ViewDef& v : schema.views) c.exec("DROP VIEW temp." + v.name);
+    }
+}
+
+// Every column of text of every view compares as the server's text does (SQL Server gives a
+// view's column the collation of what it computes, the database's own for a literal), computed
+// columns included: a comparison, a GROUP BY or an ORDER BY on any of them then agrees.
+TEST(ViewColumns, EveryColumnOfTextComparesAsTheServersText) {
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
+    server::registerFunctions(c.get());
+    for (DatabaseId id : server::kAllDatabases) {
+        const server::DatabaseSchema& schema = server::schemaOf(id);
+        for (const server::ViewDef& v : schema.views)
+            c.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
+        for (const server::ViewDef& v : schema.views) {
+            db::sqlite::Statement s = c.prepare("SELECT * FROM " + v.name);
+            for (int col = 0; col < s.columnCount(); ++col) {
+                const std::string name = sqlite3_column_name(s.get(), col);
+                const char* declared = sqlite3_column_decltype(s.get(), col);
+                const auto computed = std::find_if(v.computed.begin(), v.computed.end(),
+                                                   [&](const db::Field& f) { return f.name == name; });
+                const std::string type = declared ? db::foldCase(declared) : "";
+                const bool text = type.find("char") != std::string::npos ||
+                                  type.find("text") != std::string::npos ||
+                                  (computed != v.computed.end() && computed->type == db::Type::Text);
+                if (!text) continue;
+                // A compound SELECT compares with the collation of its first part's column: the
+                // server's makes one row of the two texts.
+                db::sqlite::Statement same =
+                    c.prepare("SELECT COUNT(*) FROM (SELECT \"" + name + "\" FROM " + v.name +
+                              " WHERE 0 UNION SELECT 'ŁÓDŹ' UNION SELECT 'łódź  ')");
+                ASSERT_TRUE(same.step());
+                EXPECT_EQ(same.integer(0), 1) << v.name << "." << name;
             }
         }
         for (const server::ViewDef& v : schema.views) c.exec("DROP VIEW temp." + v.name);

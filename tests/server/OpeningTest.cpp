@@ -38,7 +38,7 @@ std::string refusal(const std::filesystem::path& folder) {
 
 // Leaves the schema of the server kept in `folder` unreadable: PJTRAN's definition is cut short.
 void damageSchema(const std::filesystem::path& folder) {
-    db::sqlite::Connection::open(server::serverFile(folder).string(), false)
+    server::openServerFile(server::serverFile(folder))
         .exec(
             "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE PJTRAN (' WHERE name = "
             "'PJTRAN'");
@@ -163,7 +163,7 @@ TEST(Opening, WaitsOutALockAndCallsABusyServerBusy) {
     ASSERT_EQ(pipe(locked), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        db::sqlite::Connection c = db::sqlite::Connection::open(file.string(), false);
+        db::sqlite::Connection c = server::openServerFile(file);
         c.exec("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_schema");
         if (write(locked[1], "l", 1) != 1) _exit(2);
         usleep(1'500'000);
@@ -265,8 +265,7 @@ TEST(Opening, NamesTheDamagedFileInEveryErrorItCauses) {
     }
     std::int64_t root = 0, pageSize = 0;
     {
-        db::sqlite::Connection c =
-            db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+        db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
         db::sqlite::Statement s = c.prepare(
             "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = "
             "'PJTRAN'");

@@ -1,8 +1,12 @@
 #include "BatchFixture.h"
 
+#include "db/Names.h"
+
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 
 namespace {
 
@@ -105,30 +109,97 @@ TEST_F(ReportObjects, TheVarianceReportFollowsTheGroupWindow) {
     EXPECT_TRUE(listed().empty());
 }
 
-// The T-SQL script for SQL Server creates exactly the objects Bovanel adds to the customer's own,
-// under the names the embedded server gives them, each giving the columns the embedded one gives.
-TEST_F(ReportObjects, TheScriptForSqlServerCreatesTheObjectsBovanelAddsWithTheirColumns) {
+namespace {
+
+// The objects of the server contract that a script may read besides its own.
+const std::set<std::string> kContract = {"VW_BV_GETTRANS",       "PJTRAN",
+                                         "VW_GroupStampReady",   "VW_MasterVendorMap",
+                                         "VW_S4VendorList",      "VW_APDistUnlinked",
+                                         "InvoiceChoice",        "VW_APDistStatus",
+                                         "VW_AutoBatchList",     "VW_GetBatchStatus",
+                                         "VW_EISGetBatchStatus", "VW_GLJGetBatchStatus",
+                                         "VW_GLJ_Download",      "GLJ_CodeLookup",
+                                         "VW_GLJStats",          "VW_GLJStats_Selected",
+                                         "VW_BMGetCSICodes",     "VW_GLJVendorList"};
+
+std::string scriptText() {
     std::ifstream in(BOVANEL_OBJECTS_SCRIPT);
-    ASSERT_TRUE(in) << BOVANEL_OBJECTS_SCRIPT;
-    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::map<std::string, std::string> created;  // name: its text up to the next GO
-    const std::string head = "CREATE OR ALTER ";
-    for (auto at = script.find(head); at != std::string::npos; at = script.find(head, at + 1)) {
-        const auto name = script.find("dbo.", at) + 4;
-        const auto end = script.find_first_of(" \n", name);
-        created[script.substr(name, end - name)] = script.substr(at, script.find("\nGO\n", at) - at);
-    }
+    EXPECT_TRUE(in) << BOVANEL_OBJECTS_SCRIPT;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A column's type in T-SQL as the database layer reads it.
+db::Field fieldOf(const std::string& name, std::string type) {
+    type = db::foldCase(type);
+    if (type == "int" || type == "bigint" || type == "smallint") return {name, db::Type::Integer, 0};
+    if (type == "money") return {name, db::Type::Decimal, db::Decimal::kMoneyScale};
+    if (type.rfind("decimal(", 0) == 0)
+        return {name, db::Type::Decimal,
+                static_cast<std::uint8_t>(std::stoi(type.substr(type.find(',') + 1)))};
+    if (type == "date") return {name, db::Type::Date, 0};
+    if (type == "datetime") return {name, db::Type::DateTime, 0};
+    if (type.rfind("varchar(", 0) == 0 || type.rfind("char(", 0) == 0) return {name, db::Type::Text, 0};
+    ADD_FAILURE() << name << ": a type the test does not know: " << type;
+    return {name, db::Type::Null, 0};
+}
+
+std::string shown(const std::vector<db::Field>& fields) {
+    std::string out;
+    for (const db::Field& f : fields)
+        out += f.name + ":" + std::to_string(static_cast<int>(f.type)) + "." + std::to_string(f.scale) + " ";
+    return out;
+}
+
+}  // namespace
+
+// The T-SQL script makes the objects Bovanel adds to a customer's server under the names the
+// embedded server gives them, each with the embedded object's columns, in order and of its types.
+// They read nothing but the server contract's objects and what the script itself makes (the
+// synonyms that name the site's tables in one place), and a view has no order of its own.
+TEST_F(ReportObjects, TheScriptForSqlServerMakesTheEmbeddedObjectsFromTheContractAlone) {
+    groupOf({{"202401", "AP", "5", 1, "24-101", "10001", "INV-5", "10.00", ""}}, "12.00");
+    const std::string script = scriptText();
+    const auto all = [&](const std::string& pattern, auto&& each) {
+        const std::regex re(pattern);
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), re); it != std::sregex_iterator();
+             ++it)
+            each(*it);
+    };
+    std::map<std::string, std::string> objects;  // name: its text up to its GO
+    std::set<std::string> made;
+    all(R"(CREATE OR ALTER (VIEW|PROCEDURE) dbo\.(\w+))", [&](const std::smatch& m) {
+        const auto at = static_cast<std::size_t>(m.position(0));
+        objects[m[2]] = script.substr(at, script.find("\nGO\n", at) - at);
+        made.insert(m[2]);
+        if (m[1] == "VIEW") {
+            EXPECT_EQ(objects[m[2]].find("ORDER BY"), std::string::npos) << m[2];
+        }
+    });
+    all(R"(CREATE SYNONYM dbo\.(\w+) FOR)", [&](const std::smatch& m) { made.insert(m[1]); });
+    all(R"((?:FROM|JOIN)\s+(?:\w+\.)?(?:dbo\.)([\w\[\]]+))", [&](const std::smatch& m) {
+        EXPECT_TRUE(kContract.count(m[1]) || made.count(m[1]))
+            << m[1] << " is neither an object of the server contract nor made by the script";
+    });
+    all(R"((?:FROM|JOIN)\s+(\w+)\b(?!\.))",
+        [&](const std::smatch& m) { ADD_FAILURE() << m[1] << " is read without its schema"; });
+
     const std::map<std::string, std::string> reads = {
-        {"VW_LastGroupStamp", "SELECT * FROM VW_LastGroupStamp"},
         {"VW_VarianceExceededReport", "SELECT * FROM VW_VarianceExceededReport"},
         {"SPBV_APDistReport", "SPBV_APDistReport 0"},
         {"SPBV_AutoBatchDetailReport", "SPBV_AutoBatchDetailReport 0,'000001'"},
     };
-    ASSERT_EQ(created.size(), reads.size());
+    ASSERT_EQ(objects.size(), reads.size());
     for (const auto& [name, read] : reads) {
-        ASSERT_TRUE(created.count(name)) << name;
+        ASSERT_TRUE(objects.count(name)) << name;
+        std::vector<db::Field> columns;
+        const std::string& text = objects[name];
+        const std::regex column(R"(CAST\(([\s\S]+?) AS ([a-z]+(?:\(\d+(?:, ?\d+)?\))?)\) AS (\w+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), column); it != std::sregex_iterator();
+             ++it)
+            columns.push_back(fieldOf((*it)[3], (*it)[2]));
         const db::RecordSet rs = utility().openRecordSet(read);
-        for (const db::Field& f : rs.fields())
-            EXPECT_NE(created[name].find(f.name), std::string::npos) << name << "." << f.name;
+        ASSERT_GT(rs.rowCount(), 0u) << name << ": the types of columns computed come from their rows";
+        std::vector<db::Field> embedded = rs.fields();
+        EXPECT_EQ(shown(columns), shown(embedded)) << name;
     }
 }

@@ -57,7 +57,7 @@ db::Connection& ServerFixture::utilityConnection() {
 }
 
 db::sqlite::Connection& ServerFixture::raw() {
-    if (!raw_.get()) raw_ = db::sqlite::Connection::open(server::serverFile(folder.path()).string(), false);
+    if (!raw_.get()) raw_ = server::openServerFile(server::serverFile(folder.path()));
     return raw_;
 }
 
@@ -177,7 +177,7 @@ void ServerFixture::expectRefused(const std::string& call, const std::string& wh
 std::string dumpServer(const std::filesystem::path& folder, const std::set<std::string>& masked) {
     std::string out;
     {
-        db::sqlite::Connection c = db::sqlite::Connection::open(server::serverFile(folder).string(), false);
+        db::sqlite::Connection c = server::openServerFile(server::serverFile(folder));
         std::vector<std::string> tables;
         db::sqlite::Statement list =
             c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");

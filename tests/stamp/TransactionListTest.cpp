@@ -54,6 +54,7 @@ TEST_F(StampWindow, SearchFindsExactlyTheKeyWithinTypeAndStampedState) {
         {" GPO-1 ", 0, 0, false, 2},  // blanks trimmed; stamped row 3 left out
         {"GPO-1", 0, 0, true, 3},     // "Show Stamped" lists stamped rows too
         {"GPO", 0, 0, true, 0},       // equality, not a pattern
+        {"gpo-1  ", 0, 0, false, 2},  // letter case and trailing blanks aside, as SQL Server compares
         {"GPO-1", 0, 2, false, 1},    // Receipt lists AP rows
         {"GPO-1", 0, 1, false, 1},    // Project Charge lists PA rows
         {"GP'Q", 0, 0, false, 1},     // a quote is a character; a blank stamp is unstamped

@@ -32,8 +32,12 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
 }
 
 const ExpectedBox kNoBatchToPrint{"Please select a valid batch number for report, use the drop box below...",
-                   "Batch ID Invalid"};
+                                  "Batch ID Invalid"};
 const std::string kChart = "SELECT * FROM VW_APDistStatus";
+// The variance report's view, in the order its report file gives.
+const std::string kVariance =
+    "SELECT * FROM VW_VarianceExceededReport ORDER BY [RecordID] ASC, [FISCALNO] ASC, [SYSTEM_CD] ASC, "
+    "[BATCH_ID] ASC, [DETAIL_NUM] ASC";
 
 // clang-format off
 const ReportCase kReports[] = {
@@ -46,7 +50,7 @@ const ReportCase kReports[] = {
      "Auto Batch Detail - Print Preview", {}},
     {"BatchDetailWithoutABatch", 5, "", {}, nullptr, {kNoBatchToPrint}, true},
     {"BatchDetailWithBlanksOnly", 6, "   ", {}, nullptr, {kNoBatchToPrint}, true},
-    {"VarianceWithoutABatch", 7, "", {"SELECT * FROM VW_VarianceExceededReport"},
+    {"VarianceWithoutABatch", 7, "", {kVariance},
      "Variance Threshold Exceeded - Print Preview", {}},
     {"BatchDetailOfAnIdTheServerDoesNotKnow", 5, "0001'99", {"SPBV_AutoBatchDetailReport 0,'0001''99'"}, nullptr,
      {{"Procedure SPBV_AutoBatchDetailReport: unknown batch '0001'99' Error While Attempting a Print Job", ""}}},
@@ -133,7 +137,7 @@ TEST_F(StatusReports, AFaultyReportFileGivesTheBoxOfItsMethod) {
     EXPECT_FALSE(print(3));
     QFile broken(QString::fromStdString(reportPath("APDistReport03.rpt")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("Title: Variance\nSort: Amount\n");
+    broken.write("Title: Variance\nColour: red\n");
     broken.close();
     EXPECT_FALSE(print(7));
 
@@ -142,7 +146,7 @@ TEST_F(StatusReports, AFaultyReportFileGivesTheBoxOfItsMethod) {
               ": No such file or directory. Error While Attempting a Print Job",
           ""},
          {"Report file " + reportPath("APDistReport03.rpt") +
-              ", line 2: unknown keyword \"sort\". Error While Attempting a Variance Report Print Job",
+              ", line 2: unknown keyword \"colour\". Error While Attempting a Variance Report Print Job",
           ""}});
     for (const ScriptedDialogs::Box& box : dialogs.boxes) EXPECT_FALSE(box.prompt.contains("s3cret"));
     EXPECT_TRUE(sentOnDatabase().empty());
@@ -215,5 +219,5 @@ TEST_F(StatusReports, TheKeyboardPrintsFromTheMenu) {
     QTest::keyClick(window->ReportMenu, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return look.done(); }));
     EXPECT_EQ(title, "Variance Threshold Exceeded - Print Preview");
-    EXPECT_EQ(sentOnDatabase(), std::vector<std::string>{"SELECT * FROM VW_VarianceExceededReport"});
+    EXPECT_EQ(sentOnDatabase(), std::vector<std::string>{kVariance});
 }

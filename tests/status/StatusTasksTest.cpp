@@ -12,7 +12,7 @@ struct TaskCase {
     const char* setup;                    // behind the window before the task, or nullptr
     const char* choice;                   // typed into the batch drop-down
     std::vector<ui::Answer> answers;      // to the boxes, in order
-    std::vector<ExpectedBox> boxes;               // every box, in order
+    std::vector<ExpectedBox> boxes;       // every box, in order
     std::vector<std::string> database;    // sent on the utility database by the task itself
     std::vector<std::string> connection;  // sent on the utility connection
     bool rereads;                         // the figures and the batch list are read again
@@ -25,10 +25,11 @@ void PrintTo(const TaskCase& c, std::ostream* os) {
 }
 
 const ExpectedBox kPOPrompt{"Create Solomon PO Batch, Are You Sure?", "System Confirmation Needed"};
-const ExpectedBox kPostPrompt{"Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure",
-                      "System Confirmation Needed"};
-const ExpectedBox kNoBatchToProcess{"Please select a valid batch number for this procedure, use the drop box below...",
-                   "Batch ID Invalid"};
+const ExpectedBox kPostPrompt{
+    "Run Auto-Batch Post Processing and update PO Commitment Structure? Are you Sure",
+    "System Confirmation Needed"};
+const ExpectedBox kNoBatchToProcess{
+    "Please select a valid batch number for this procedure, use the drop box below...", "Batch ID Invalid"};
 const std::vector<std::string> kBefore = {"000102|Open", "000101|Closed"};
 const std::vector<std::string> kPosted = {"000102|Closed", "000101|Closed"};
 
@@ -111,7 +112,8 @@ TEST_P(StatusTask, ShowsItsBoxesSendsItsCallsAndThenTheServersState) {
     EXPECT_EQ(shownFigures(), c.rereads ? serverFigures() : shownBefore);
     EXPECT_EQ(listedBatches(), c.listed);
     if (c.rereads)
-        EXPECT_EQ(listedBatches(), serverRows("SELECT Batch_Id, Status FROM VW_AutoBatchList"));
+        EXPECT_EQ(listedBatches(),
+                  serverRows("SELECT Batch_Id, Status FROM VW_AutoBatchList ORDER BY Batch_Id DESC"));
     else
         EXPECT_EQ(serverRows("SELECT * FROM AutoBatch ORDER BY Batch_Id"), batchesBefore);
     EXPECT_EQ(window->BatchListDrop->isDroppedDown(), c.listOpen);

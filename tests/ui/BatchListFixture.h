@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-// A small embedded server whose auto-batch list the tests bind to; newest batch first, as the
-// server lists them.
+// A small embedded server whose auto-batch list the tests bind to, newest batch first.
 class BatchListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,7 +30,9 @@ protected:
                          "', '" + kind + "', '" + description + "', '" + createdOn + "', '" + status + "')");
     }
 
-    db::RecordSet batchList() { return utility->openRecordSet("SELECT * FROM VW_AutoBatchList"); }
+    db::RecordSet batchList() {
+        return utility->openRecordSet("SELECT * FROM VW_AutoBatchList ORDER BY Batch_Id DESC");
+    }
 
     TempFolder folder;
     server::EmbeddedDriver driver{folder.path()};

@@ -52,7 +52,8 @@ TEST_F(BoundFieldTest, BoxesAndLabelsFollowTheCurrentRecordAndRaiseChange) {
     expect({"000102", "05/20/2025", "12", "$1,234.50"});
     batches.setRecordSet(utility->openRecordSet("SELECT * FROM VW_AutoBatchList WHERE Kind = 'GLJ'"));
     expect({"", "", "", ""});
-    batches.setRecordSet(utility->openRecordSet("SELECT Batch_Id FROM VW_AutoBatchList"));
+    batches.setRecordSet(
+        utility->openRecordSet("SELECT Batch_Id FROM VW_AutoBatchList ORDER BY Batch_Id DESC"));
     expect({"000103", "", "", ""});
 
     ASSERT_EQ(idChanges.count(), 4);

@@ -114,11 +114,21 @@ TEST(FormatsText, AFormattedAmountFormatsToItself) {
     }
 }
 
-// A machine left in the C locale still shows dollars; a real locale is kept as it is.
-TEST(FormatsText, TheCLocaleShowsAmountsAsTheUnitedStatesDo) {
-    EXPECT_EQ(ui::formatValue(money("1234.5"), Pattern::Currency, ui::displayLocale(QLocale::c())),
-              "$1,234.50");
-    EXPECT_EQ(ui::displayLocale(kGermany), kGermany);
+// Every user sees the organisation's amounts alike, whatever the desktop's locale: dollars, unless
+// the server's settings name another locale.
+TEST(FormatsText, AmountsShowInTheOrganisationsFormatWhateverTheDesktopsLocale) {
+    const QLocale before;
+    for (const QLocale& desktop : {kGermany, QLocale(QLocale::Japanese, QLocale::Japan), QLocale::c(), kUs}) {
+        QLocale::setDefault(desktop);
+        EXPECT_EQ(ui::formatValue(money("2842113.09"), Pattern::Currency, ui::organisationLocale()),
+                  "$2,842,113.09")
+            << desktop.name().toStdString();
+        EXPECT_EQ(ui::organisationLocale("not a locale").name(), "en_US");
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(ui::formatValue(money("-1234.5"), Pattern::Currency, ui::organisationLocale("en_GB")),
+              "-£1,234.50");
+    EXPECT_EQ(ui::organisationLocale("de_DE"), kGermany);
 }
 
 TEST(FormatsText, UnknownPatternNameIsRefused) {

@@ -1,5 +1,6 @@
 // The selection in words, on the grid's tooltip and to assistive tools: how many rows, and the
 // exact total of each amount column.
+#include "ui/ExactSum.h"
 #include "ui/SelectionSummary.h"
 
 #include "GridFixtures.h"

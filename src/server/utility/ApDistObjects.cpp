@@ -25,8 +25,8 @@ std::string unlinkedView() {
            matches + " AND NOT EXISTS (SELECT 1 FROM GroupItem i WHERE " + keyJoin("i", "t") +
            R"()) THEN 2
             ELSE 3 END AS Switch,
-       x.RecordID, IFNULL(x.SV, '') AS SVendor
-  FROM (SELECT a.*, IFNULL(m.Invoice, a.Clean_Invoice) AS Inv, mv.Sol4_VendorID AS SV
+       x.RecordID, IFNULL(x.SV, '') COLLATE SQL_Latin1_General_CP1_CI_AS AS SVendor
+  FROM (SELECT a.*, IFNULL(m.Invoice, a.Clean_Invoice) COLLATE SQL_Latin1_General_CP1_CI_AS AS Inv, mv.Sol4_VendorID AS SV
           FROM APDist a
           LEFT JOIN InvoiceMap m ON m.RecordID = a.RecordID
           LEFT JOIN MasterVendor mv ON mv.AP_VendorID = a.Vendor
@@ -46,8 +46,8 @@ db::RecordSet setInvoiceMapping(ProcedureContext& c, const std::vector<Value>& a
           JOIN MasterVendor mv ON mv.AP_VendorID = a.Vendor
           JOIN APDoc d ON d.VendId = mv.Sol4_VendorID AND d.DocType = 'VO'
           JOIN APTran l ON l.RefNbr = d.RefNbr AND l.ProjectID = a.Project
-         WHERE a.RecordID = ?1 AND d.InvcNbr = ?2 COLLATE NOCASE
-         ORDER BY d.InvcNbr = ?2 DESC LIMIT 1)",
+         WHERE a.RecordID = ?1 AND d.InvcNbr = ?2
+         ORDER BY d.InvcNbr = ?2 COLLATE BINARY DESC LIMIT 1)",
                                    {a[0], invoice});
     if (solomon.isNull())
         c.fail("invoice " + echo(invoice) + " is not among the choices of AP record " +
@@ -72,33 +72,33 @@ db::RecordSet clearInvoiceMaps(ProcedureContext& c, const std::vector<Value>&) {
 void addApDistObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE APDist (
             RecordID      INTEGER PRIMARY KEY,
-            Account       CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
+            Account       CHAR(16) NOT NULL DEFAULT '',
             AcctgDate     DATE,
             InvoiceDate   DATE,
             PaidDate      DATE,
-            DeptID        CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
-            Descr         CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Fund          CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
-            Invoice       CHAR(30) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Clean_Invoice CHAR(30) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Item          CHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,
-            JournalID     CHAR(12) NOT NULL DEFAULT '' COLLATE RTRIM,
+            DeptID        CHAR(6)  NOT NULL DEFAULT '',
+            Descr         CHAR(60) NOT NULL DEFAULT '',
+            Fund          CHAR(6)  NOT NULL DEFAULT '',
+            Invoice       CHAR(30) NOT NULL DEFAULT '',
+            Clean_Invoice CHAR(30) NOT NULL DEFAULT '',
+            Item          CHAR(20) NOT NULL DEFAULT '',
+            JournalID     CHAR(12) NOT NULL DEFAULT '',
             Line          INTEGER  NOT NULL DEFAULT 1,
             LineNo        INTEGER  NOT NULL DEFAULT 1,
-            Name          CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
-            PO            CHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Project       CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
+            Name          CHAR(60) NOT NULL DEFAULT '',
+            PO            CHAR(20) NOT NULL DEFAULT '',
+            Project       CHAR(16) NOT NULL DEFAULT '',
             Quantity      DECIMAL(15,2) NOT NULL DEFAULT 0,
             SumAmount     MONEY    NOT NULL DEFAULT 0,
-            UOM           CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
-            Vendor        CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Voucher       CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
+            UOM           CHAR(6)  NOT NULL DEFAULT '',
+            Vendor        CHAR(10) NOT NULL DEFAULT '',
+            Voucher       CHAR(10) NOT NULL DEFAULT '',
             Mark          CHAR(1)  NOT NULL DEFAULT '' CHECK (Mark IN ('', 'P', 'E')),
             Match_LVL     INTEGER  NOT NULL DEFAULT 0,
-            Batch_Id      CHAR(10) COLLATE RTRIM))");
+            Batch_Id      CHAR(10)))");
     s.tables.push_back(R"(CREATE TABLE InvoiceMap (
             RecordID INTEGER  NOT NULL PRIMARY KEY,
-            Invoice  CHAR(30) NOT NULL COLLATE RTRIM,
+            Invoice  CHAR(30) NOT NULL,
             MappedAt DATETIME,
             MappedBy TEXT))");
     s.indexes.push_back("CREATE INDEX APDist_Vendor ON APDist (Vendor)");

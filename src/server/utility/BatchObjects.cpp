@@ -137,9 +137,9 @@ db::RecordSet postProcess(ProcedureContext& c, const std::vector<Value>& a) {
 // journal records (GLJ); and the PO commitments that post-processing relieves.
 void addBatchObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE AutoBatch (
-            Batch_Id  CHAR(10) NOT NULL PRIMARY KEY COLLATE RTRIM,
+            Batch_Id  CHAR(10) NOT NULL PRIMARY KEY,
             Kind      CHAR(3)  NOT NULL CHECK (Kind IN ('PO', 'EIS', 'GLJ')),
-            Descr     CHAR(40) NOT NULL DEFAULT '' COLLATE RTRIM,
+            Descr     CHAR(40) NOT NULL DEFAULT '',
             CreatedOn DATETIME NOT NULL,
             CreatedBy TEXT,
             Status    CHAR(1)  NOT NULL DEFAULT 'O' CHECK (Status IN ('O', 'C')),
@@ -148,34 +148,35 @@ void addBatchObjects(DatabaseSchema& s) {
             PostedOn  DATETIME,
             PostedBy  TEXT))");
     s.tables.push_back(R"(CREATE TABLE AutoBatchDetail (
-            Batch_Id CHAR(10) NOT NULL COLLATE RTRIM,
+            Batch_Id CHAR(10) NOT NULL,
             LineNbr  INTEGER  NOT NULL,
             RecordID INTEGER,
             ExcelRow INTEGER,
-            Project  CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Account  CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
-            PO       CHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Vendor   CHAR(15) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Invoice  CHAR(30) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Item     CHAR(20) NOT NULL DEFAULT '' COLLATE RTRIM,
+            Project  CHAR(16) NOT NULL DEFAULT '',
+            Account  CHAR(16) NOT NULL DEFAULT '',
+            PO       CHAR(20) NOT NULL DEFAULT '',
+            Vendor   CHAR(15) NOT NULL DEFAULT '',
+            Invoice  CHAR(30) NOT NULL DEFAULT '',
+            Item     CHAR(20) NOT NULL DEFAULT '',
             Quantity DECIMAL(15,2) NOT NULL DEFAULT 0,
             Amount   MONEY    NOT NULL DEFAULT 0,
-            CSI_Code CHAR(10) NOT NULL DEFAULT 'None' COLLATE RTRIM,
-            Descr    CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
+            CSI_Code CHAR(10) NOT NULL DEFAULT 'None',
+            Descr    CHAR(60) NOT NULL DEFAULT '',
             PRIMARY KEY (Batch_Id, LineNbr)) WITHOUT ROWID)");
     s.tables.push_back(R"(CREATE TABLE POCommitment (
-            PO        CHAR(20) NOT NULL COLLATE RTRIM,
-            Project   CHAR(16) NOT NULL COLLATE RTRIM,
-            Vendor    CHAR(15) NOT NULL DEFAULT '' COLLATE RTRIM,
-            CSI_Code  CHAR(10) NOT NULL DEFAULT 'None' COLLATE RTRIM,
+            PO        CHAR(20) NOT NULL,
+            Project   CHAR(16) NOT NULL,
+            Vendor    CHAR(15) NOT NULL DEFAULT '',
+            CSI_Code  CHAR(10) NOT NULL DEFAULT 'None',
             Committed MONEY    NOT NULL DEFAULT 0,
             Relieved  MONEY    NOT NULL DEFAULT 0,
             Status    CHAR(1)  NOT NULL DEFAULT 'O' CHECK (Status IN ('O', 'C')),
             PRIMARY KEY (PO, Project)))");
     s.views.push_back({"VW_AutoBatchList",
                        R"(SELECT Batch_Id, Descr AS "Desc", CreatedOn AS "Created On", Kind,
-                                 CASE Status WHEN 'O' THEN 'Open' ELSE 'Closed' END AS Status, Details, Total
-                            FROM AutoBatch ORDER BY Batch_Id DESC)",
+                                 CASE Status WHEN 'O' THEN 'Open' ELSE 'Closed' END COLLATE SQL_Latin1_General_CP1_CI_AS AS Status, Details,
+                                 Total
+                            FROM AutoBatch)",
                        {{"Status", db::Type::Text, 0}}});
     for (const BatchKind& k : kinds()) {
         s.views.push_back(

@@ -25,18 +25,18 @@ std::string figuresView() {
 // Each visible transaction of an open group, with the columns of the accounting system's
 // transaction, of the AP record that pays for it, and the figures of its group.
 std::string readyView() {
-    return R"(SELECT p.GlobalProject AS GLOBALPROJECT, IFNULL(t.User1, '') AS PERIODSTAMP, po.LogNo AS LOGNO,
+    return R"(SELECT p.GlobalProject AS GLOBALPROJECT, IFNULL(t.User1, '') COLLATE SQL_Latin1_General_CP1_CI_AS AS PERIODSTAMP, po.LogNo AS LOGNO,
        po.RequestNo AS REQUESTNO, t.tr_id01 AS GLOBALPO, t.tr_id02 AS INVOICENO, t.tr_id08 AS INVOICEDATE,
        t.amount AS AMOUNT, t.tr_comment AS DESCRIPTION, t.vendor_num AS VENDORNO, v.Name AS VENDORNAME,
        p.CIPNo AS CIPNO, t.project AS PROJECT, p.PrjDescr AS PRJDESCR, po.TRStatus AS TRSTATUS,
        t.fiscalno AS FISCALNO, t.system_cd AS SYSTEM_CD, t.batch_id AS BATCH_ID, t.detail_num AS DETAIL_NUM,
        po.PONumber AS PONUMBER, p.DeptID AS DEPTID, )" +
            locatorOf("t") + R"( AS RECLOCATOR,
-       CASE WHEN t.amount = a.SumAmount THEN '*' ELSE '' END AS RECORDMARK,
+       CASE WHEN t.amount = a.SumAmount THEN '*' ELSE '' END COLLATE SQL_Latin1_General_CP1_CI_AS AS RECORDMARK,
        f.Transactions, f.BalanceCheck,
        CASE WHEN a.SumAmount = f.BalanceCheck THEN 'Balanced'
             WHEN abs(round(a.SumAmount - f.BalanceCheck, 4)) <= s.VarianceThreshold THEN 'Within Threshold'
-            ELSE 'Over Threshold' END AS Status,
+            ELSE 'Over Threshold' END COLLATE SQL_Latin1_General_CP1_CI_AS AS Status,
        round(a.SumAmount - f.BalanceCheck, 4) AS Variance,
        a.Account, a.AcctgDate AS "acctg Date", a.InvoiceDate AS "Date", a.PaidDate AS Date1,
        a.DeptID AS AP_Dept, a.Descr AS AP_Description, a.Fund, a.Invoice, g.Invoice AS Clean_Invoice, a.Item,
@@ -211,16 +211,16 @@ db::RecordSet switchGroupItems(ProcedureContext& c, const std::vector<Value>& a)
 void addGroupObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE StampGroup (
             RecordID INTEGER  NOT NULL PRIMARY KEY,
-            Invoice  CHAR(30) NOT NULL COLLATE RTRIM,
-            SVendor  CHAR(15) NOT NULL COLLATE RTRIM,
+            Invoice  CHAR(30) NOT NULL,
+            SVendor  CHAR(15) NOT NULL,
             Status   CHAR(1)  NOT NULL DEFAULT 'O' CHECK (Status IN ('O', 'C')),
             SentAt   DATETIME,
             SentBy   TEXT,
             ClosedAt DATETIME))");
     s.tables.push_back(R"(CREATE TABLE GroupItem (
-            fiscalno   CHAR(6)  NOT NULL COLLATE RTRIM,
-            system_cd  CHAR(2)  NOT NULL COLLATE RTRIM,
-            batch_id   CHAR(10) NOT NULL COLLATE RTRIM,
+            fiscalno   CHAR(6)  NOT NULL,
+            system_cd  CHAR(2)  NOT NULL,
+            batch_id   CHAR(10) NOT NULL,
             detail_num INTEGER  NOT NULL,
             RecordID   INTEGER  NOT NULL,
             Hidden     INTEGER  NOT NULL DEFAULT 0 CHECK (Hidden IN (0, 1)),

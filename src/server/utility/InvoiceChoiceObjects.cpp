@@ -37,10 +37,10 @@ const std::array<const char*, 2>& invoiceChoiceStatements() {
 void addInvoiceChoiceObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE InvoiceChoiceRow (
             ClientID      TEXT     NOT NULL,
-            InvoiceToMap  CHAR(30) NOT NULL COLLATE RTRIM,
-            GlobalProject CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            VendorName    CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM,
-            PERIOD        CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
+            InvoiceToMap  CHAR(30) NOT NULL,
+            GlobalProject CHAR(10) NOT NULL DEFAULT '',
+            VendorName    CHAR(60) NOT NULL DEFAULT '',
+            PERIOD        CHAR(6)  NOT NULL DEFAULT '',
             Amount        MONEY    NOT NULL DEFAULT 0,
             PreparedAt    DATETIME NOT NULL,
             PRIMARY KEY (ClientID, InvoiceToMap)) WITHOUT ROWID)");

@@ -19,7 +19,8 @@ constexpr const char* kVisible = R"(SELECT r.*, c.ActiveStatus AS CodeActive, c.
 constexpr const char* kStats =
     R"(SELECT COUNT(*) AS "Total Transactions", IFNULL(SUM(Debit), 0) AS "Total Debits",
        IFNULL(SUM(Credit), 0) AS "Total Credits",
-       (SELECT CASE GLJQuickFilter WHEN 1 THEN 'Included' ELSE 'Excluded' END FROM Setting) AS "APA Entries"
+       (SELECT CASE GLJQuickFilter WHEN 1 THEN 'Included' ELSE 'Excluded' END FROM Setting) COLLATE SQL_Latin1_General_CP1_CI_AS
+           AS "APA Entries"
   FROM )";
 
 void requireStatus(ProcedureContext& c, const Value& status) {
@@ -58,7 +59,8 @@ db::RecordSet setCodeStatus(ProcedureContext& c, const std::vector<Value>& a) {
                   {a[1]}));
         return noRows();
     }
-    const long long changed = c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]});
+    const long long changed =
+        c.run("UPDATE JournalCode SET ActiveStatus = ?2 WHERE JournalID = ?1", {a[0], a[1]});
     if (changed == 0) c.fail("unknown journal ID code " + echo(a[0].text()));
     c.reportChanged(changed);
     return noRows();
@@ -70,8 +72,7 @@ db::RecordSet setCodeCsi(ProcedureContext& c, const std::vector<Value>& a) {
     if (csi.empty() || db::foldCase(csi) == "none") {
         csi = "None";
     } else {
-        const Value known =
-            c.scalar("SELECT CSI_Code FROM CSICode WHERE CSI_Code = ?1 COLLATE NOCASE", {csi});
+        const Value known = c.scalar("SELECT CSI_Code FROM CSICode WHERE CSI_Code = ?1", {csi});
         if (known.isNull()) c.fail("unknown CSI code " + echo(csi));
         csi = known.text();
     }
@@ -83,8 +84,7 @@ db::RecordSet setCodeVendor(ProcedureContext& c, const std::vector<Value>& a) {
     requireCode(c, a[0].text());
     std::string vendor = trimmed(a[1]);
     if (!vendor.empty()) {
-        const Value known =
-            c.scalar("SELECT Vendor_ID FROM GLVendor WHERE Vendor_ID = ?1 COLLATE NOCASE", {vendor});
+        const Value known = c.scalar("SELECT Vendor_ID FROM GLVendor WHERE Vendor_ID = ?1", {vendor});
         if (known.isNull()) c.fail("unknown vendor " + echo(vendor));
         vendor = known.text();
     }
@@ -105,31 +105,31 @@ db::RecordSet setQuickFilter(ProcedureContext& c, const std::vector<Value>& a) {
 // vendor assigned to each, the CSI codes and the vendors one may assign.
 void addJournalObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE CSICode (
-            CSI_Code    CHAR(10) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            Description CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM))");
+            CSI_Code    CHAR(10) NOT NULL PRIMARY KEY,
+            Description CHAR(60) NOT NULL DEFAULT ''))");
     s.tables.push_back(R"(CREATE TABLE GLVendor (
-            Vendor_ID   CHAR(15) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            Vendor_Name CHAR(60) NOT NULL DEFAULT '' COLLATE RTRIM))");
+            Vendor_ID   CHAR(15) NOT NULL PRIMARY KEY,
+            Vendor_Name CHAR(60) NOT NULL DEFAULT ''))");
     s.tables.push_back(R"(CREATE TABLE JournalCode (
-            JournalID    CHAR(12) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            Code         CHAR(4)  NOT NULL COLLATE RTRIM,
+            JournalID    CHAR(12) NOT NULL PRIMARY KEY,
+            Code         CHAR(4)  NOT NULL,
             ActiveStatus INTEGER  NOT NULL DEFAULT 0 CHECK (ActiveStatus IN (0, 1)),
-            CSI          CHAR(10) NOT NULL DEFAULT 'None' COLLATE RTRIM,
-            VendID       CHAR(15) NOT NULL DEFAULT '' COLLATE RTRIM))");
+            CSI          CHAR(10) NOT NULL DEFAULT 'None',
+            VendID       CHAR(15) NOT NULL DEFAULT ''))");
     s.tables.push_back(R"(CREATE TABLE GLJRecord (
             ExcelRow    INTEGER  PRIMARY KEY,
             JournalDate DATE,
-            JournalID   CHAR(12) NOT NULL COLLATE RTRIM,
+            JournalID   CHAR(12) NOT NULL,
             Seq         INTEGER  NOT NULL DEFAULT 0,
             Line        INTEGER  NOT NULL DEFAULT 0,
-            Account     CHAR(10) NOT NULL DEFAULT '' COLLATE RTRIM,
-            Fund        CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
-            Department  CHAR(6)  NOT NULL DEFAULT '' COLLATE RTRIM,
-            Project     CHAR(16) NOT NULL DEFAULT '' COLLATE RTRIM,
+            Account     CHAR(10) NOT NULL DEFAULT '',
+            Fund        CHAR(6)  NOT NULL DEFAULT '',
+            Department  CHAR(6)  NOT NULL DEFAULT '',
+            Project     CHAR(16) NOT NULL DEFAULT '',
             Debit       MONEY    NOT NULL DEFAULT 0,
             Credit      MONEY    NOT NULL DEFAULT 0,
             StatusMark  INTEGER  NOT NULL DEFAULT 0 CHECK (StatusMark IN (0, 1)),
-            Batch_Id    CHAR(10) COLLATE RTRIM))");
+            Batch_Id    CHAR(10)))");
     s.indexes.push_back("CREATE INDEX GLJRecord_JournalID ON GLJRecord (JournalID)");
     s.views.push_back({"VW_GLJVisible", kVisible, {}});
     // Marked: active records of active codes.

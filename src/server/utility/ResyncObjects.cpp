@@ -37,7 +37,10 @@ db::RecordSet resync(ProcedureContext& c, const std::vector<Value>&) {
     // Fully stamped: every visible transaction of an open group carries a period stamp. A fully
     // stamped PO record is marked for its charge-entry batch: EIS when it is an item line, PO
     // otherwise. A fully stamped check request needs no batch: its group is done.
-    c.run("CREATE TEMP TABLE IF NOT EXISTS FullyStamped (RecordID INTEGER PRIMARY KEY, PO TEXT, Item TEXT)");
+    c.run(
+        "CREATE TEMP TABLE IF NOT EXISTS FullyStamped (RecordID INTEGER PRIMARY KEY, PO TEXT COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS, "
+        "Item TEXT COLLATE SQL_Latin1_General_CP1_CI_AS)");
     c.run(
         "INSERT INTO temp.FullyStamped SELECT a.RecordID, a.PO, a.Item FROM VW_GroupFigures f "
         "JOIN APDist a ON a.RecordID = f.RecordID WHERE f.Stamped = f.Transactions");

@@ -25,8 +25,14 @@ void readOpenItems(ProcedureContext& c, bool renewHints) {
     // Keyed in the order the items are read, group by group: the block check's sums then pass
     // over the groups in order, with nothing to sort.
     c.run(R"(CREATE TEMP TABLE IF NOT EXISTS OpenItem (
-               TranRow INTEGER, RecordID INTEGER, fiscalno TEXT, system_cd TEXT, batch_id TEXT,
-               detail_num INTEGER, amount NUMERIC, User1 TEXT,
+               TranRow    INTEGER,
+               RecordID   INTEGER,
+               fiscalno   TEXT COLLATE SQL_Latin1_General_CP1_CI_AS,
+               system_cd  TEXT COLLATE SQL_Latin1_General_CP1_CI_AS,
+               batch_id   TEXT COLLATE SQL_Latin1_General_CP1_CI_AS,
+               detail_num INTEGER,
+               amount     NUMERIC,
+               User1      TEXT COLLATE SQL_Latin1_General_CP1_CI_AS,
                PRIMARY KEY (RecordID, TranRow)) WITHOUT ROWID)");
     const std::string items =
         "FROM StampGroup g JOIN GroupItem i ON i.RecordID = g.RecordID AND i.Hidden = 0 ";
@@ -138,7 +144,9 @@ void rollBack(ProcedureContext& c) {
         "ORDER BY StampID DESC LIMIT 1");
     if (last.rowCount() == 0) c.fail("there is no stamp to roll back");
     refuseUnstampingBatched(c, last);
-    c.run("CREATE TEMP TABLE IF NOT EXISTS Restore (TranRow INTEGER, PrevUser1 TEXT, RecordID INTEGER)");
+    c.run(
+        "CREATE TEMP TABLE IF NOT EXISTS Restore (TranRow INTEGER, PrevUser1 TEXT COLLATE "
+        "SQL_Latin1_General_CP1_CI_AS, RecordID INTEGER)");
     c.run("DELETE FROM temp.Restore");
     const std::int64_t restored = c.run(
         "INSERT INTO temp.Restore SELECT t.rowid, l.PrevUser1, l.RecordID FROM StampLogItem l "
@@ -189,9 +197,9 @@ void addStampObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE StampLogItem (
             ItemID     INTEGER  PRIMARY KEY,
             StampID    INTEGER  NOT NULL,
-            fiscalno   CHAR(6)  NOT NULL COLLATE RTRIM,
-            system_cd  CHAR(2)  NOT NULL COLLATE RTRIM,
-            batch_id   CHAR(10) NOT NULL COLLATE RTRIM,
+            fiscalno   CHAR(6)  NOT NULL,
+            system_cd  CHAR(2)  NOT NULL,
+            batch_id   CHAR(10) NOT NULL,
             detail_num INTEGER  NOT NULL,
             RecordID   INTEGER  NOT NULL,
             PrevUser1  CHAR(30)))");

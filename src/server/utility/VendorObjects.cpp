@@ -14,9 +14,10 @@ long long mapAutomatically(ProcedureContext& c) {
                FROM Vendor v
               WHERE v.VendId = MasterVendor.AP_VendorShortID AND MasterVendor.MapSource IS NULL)");
     return byId + c.run(R"(UPDATE MasterVendor SET Sol4_VendorID = n.VendId, MapSource = 'A'
-               FROM (SELECT upper(trim(Name)) AS NameKey, MIN(VendId) AS VendId
+               FROM (SELECT trim(Name) COLLATE SQL_Latin1_General_CP1_CI_AS AS NameKey, MIN(VendId) AS VendId
                        FROM Vendor GROUP BY 1 HAVING COUNT(*) = 1) n
-              WHERE n.NameKey = upper(trim(MasterVendor.AP_VendorName)) AND MasterVendor.MapSource IS NULL)");
+              WHERE n.NameKey = trim(MasterVendor.AP_VendorName) COLLATE SQL_Latin1_General_CP1_CI_AS
+                AND MasterVendor.MapSource IS NULL)");
 }
 
 void requireApVendor(ProcedureContext& c, const std::string& shortId) {
@@ -55,23 +56,23 @@ db::RecordSet updateVendorMap(ProcedureContext& c, const std::vector<Value>& a) 
 // The AP vendors and the Solomon vendor each one is paid as.
 void addVendorObjects(DatabaseSchema& s) {
     s.tables.push_back(R"(CREATE TABLE MasterVendor (
-            AP_VendorID      CHAR(10) NOT NULL PRIMARY KEY COLLATE RTRIM,
-            AP_VendorShortID CHAR(10) NOT NULL UNIQUE COLLATE RTRIM,
-            AP_VendorName    CHAR(60) NOT NULL COLLATE RTRIM,
-            Sol4_VendorID    CHAR(15) COLLATE RTRIM,
+            AP_VendorID      CHAR(10) NOT NULL PRIMARY KEY,
+            AP_VendorShortID CHAR(10) NOT NULL UNIQUE,
+            AP_VendorName    CHAR(60) NOT NULL,
+            Sol4_VendorID    CHAR(15),
             MapSource        CHAR(1)  CHECK (MapSource IN ('A', 'M'))))");
-    // Names compare as on SQL Server's default collation: letter case and trailing blanks aside.
-    s.views.push_back({"VW_MasterVendorMap",
-                       R"(SELECT rtrim(m.AP_VendorName) COLLATE NOCASE AS AP_VendorName, m.AP_VendorID,
-                                 m.AP_VendorShortID, rtrim(IFNULL(v.Name, '')) COLLATE NOCASE AS Sol4_VendorName,
-                                 IFNULL(v.VendId, '00000') AS Sol4_VendorID,
-                                 IFNULL(m.MapSource, '') AS MapSource
+    s.views.push_back(
+        {"VW_MasterVendorMap",
+         R"(SELECT rtrim(m.AP_VendorName) COLLATE SQL_Latin1_General_CP1_CI_AS AS AP_VendorName, m.AP_VendorID,
+                                 m.AP_VendorShortID, rtrim(IFNULL(v.Name, '')) COLLATE SQL_Latin1_General_CP1_CI_AS AS Sol4_VendorName,
+                                 IFNULL(v.VendId, '00000') COLLATE SQL_Latin1_General_CP1_CI_AS AS Sol4_VendorID,
+                                 IFNULL(m.MapSource, '') COLLATE SQL_Latin1_General_CP1_CI_AS AS MapSource
                             FROM MasterVendor m
                             LEFT JOIN Vendor v ON v.VendId = m.Sol4_VendorID)",
-                       {{"AP_VendorName", db::Type::Text, 0},
-                        {"Sol4_VendorName", db::Type::Text, 0},
-                        {"Sol4_VendorID", db::Type::Text, 0},
-                        {"MapSource", db::Type::Text, 0}}});
+         {{"AP_VendorName", db::Type::Text, 0},
+          {"Sol4_VendorName", db::Type::Text, 0},
+          {"Sol4_VendorID", db::Type::Text, 0},
+          {"MapSource", db::Type::Text, 0}}});
     s.views.push_back({"VW_S4VendorList", "SELECT VendId AS Vendor, Name, Status FROM Vendor", {}});
     s.procedures.add({"SPBV_UpdateVendorMap",
                       {ArgType::Integer, ArgType::Text, ArgType::Text},
