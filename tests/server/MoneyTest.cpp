@@ -136,34 +136,11 @@ TEST_F(Money, AComputedColumnIsNeverTypedByItsAlias) {
     }
 }
 
-// Every column a view computes has the type the view declares: SQLite declares none.
-TEST(ViewColumns, EveryComputedColumnOfEveryViewIsDeclared) {
-    TempFolder folder;
-    server::createDatabases(folder.path());
-    db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
-    server::registerFunctions(c.get());
-    for (DatabaseId id : server::kAllDatabases) {
-        const server::DatabaseSchema& schema = server::schemaOf(id);
-        for (const server::ViewDef& v : schema.views)
-            c.exec("CREATE TEMP VIEW " + v.name + " AS " + v.select);
-        for (const server::ViewDef& v : schema.views) {
-            db::sqlite::Statement s = c.prepare("SELECT * FROM " + v.name);
-            for (int col = 0; col < s.columnCount(); ++col) {
-                if (sqlite3_column_decltype(s.get(), col)) continue;
-                const std::string name = sqlite3_column_name(s.get(), col);
-                EXPECT_TRUE(std::any_of(v.computed.begin(), v.computed.end(),
-                                        [&](const db::Field& f) { return f.name == name; }))
-                    << v.name << "." << name;
-            }
-        }
-        for (const server::ViewDef& v : schema.views) c.exec("DROP VIEW temp." + v.name);
-    }
-}
-
-// Every column of text of every view compares as the server's text does (SQL Server gives a
-// view's column the collation of what it computes, the database's own for a literal), computed
-// columns included: a comparison, a GROUP BY or an ORDER BY on any of them then agrees.
-TEST(ViewColumns, EveryColumnOfTextComparesAsTheServersText) {
+// Every column a view computes has the type the view declares: SQLite declares none. And every
+// column of text of every view compares as the server's text does (SQL Server gives a view's
+// column the collation of what it computes, the database's own for a literal), computed columns
+// included: a comparison, a GROUP BY or an ORDER BY on any of them then agrees.
+TEST(ViewColumns, EveryColumnOfEveryViewIsTypedAndTextComparesAsTheServersText) {
     TempFolder folder;
     server::createDatabases(folder.path());
     db::sqlite::Connection c = server::openServerFile(server::serverFile(folder.path()));
@@ -179,6 +156,7 @@ TEST(ViewColumns, EveryColumnOfTextComparesAsTheServersText) {
                 const char* declared = sqlite3_column_decltype(s.get(), col);
                 const auto computed = std::find_if(v.computed.begin(), v.computed.end(),
                                                    [&](const db::Field& f) { return f.name == name; });
+                EXPECT_TRUE(declared || computed != v.computed.end()) << v.name << "." << name;
                 const std::string type = declared ? db::foldCase(declared) : "";
                 const bool text = type.find("char") != std::string::npos ||
                                   type.find("text") != std::string::npos ||
