@@ -26,27 +26,30 @@ constexpr int kSetWait = F_SETLKW;
 
 // The counter takes the first bytes; the byte of ticket t is kFirst + t.
 constexpr std::int64_t kFirst = static_cast<std::int64_t>(sizeof(std::int64_t));
-
-[[noreturn]] void failWith(const std::string& what) {
-    throw db::Error("The queue of writers (" + what + "): " + std::strerror(errno));
-}
+// Far beyond any count of writes, and within every file system's offsets.
+constexpr std::int64_t kLastTicket = std::int64_t{1} << 60;
 
 }  // namespace
 
-WriteQueue::WriteQueue(const std::filesystem::path& file, unsigned permissions) {
+void WriteQueue::fail(const std::string& what) const {
+    throw db::Error("The queue of writers " + path_ + " " + what + " (" + std::strerror(errno) +
+                    "): remove the file while no one uses the server; it is made again.");
+}
+
+WriteQueue::WriteQueue(const std::filesystem::path& file, unsigned permissions) : path_(file.string()) {
     const auto mode = static_cast<mode_t>(permissions & 0777);
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-    if (fd_ < 0) failWith("cannot open " + file.string());
+    if (fd_ < 0) fail("cannot be opened");
     // Whoever may write the server must be able to queue: the umask must not take that away.
     struct stat st {};
-    if (fstat(fd_, &st) != 0) failWith("cannot read " + file.string());
+    if (fstat(fd_, &st) != 0) fail("cannot be read");
     if (st.st_uid == geteuid() && (st.st_mode & 0777) != mode) fchmod(fd_, mode);
     // Growing never clears what another process counted already.
-    if (st.st_size < kFirst && ftruncate(fd_, kFirst) != 0) failWith("cannot size " + file.string());
+    if (st.st_size < kFirst && ftruncate(fd_, kFirst) != 0) fail("cannot be sized");
     void* map = mmap(nullptr, sizeof *counter_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (map == MAP_FAILED) {
         ::close(fd_);
-        failWith("cannot map " + file.string());
+        fail("cannot be mapped");
     }
     counter_ = static_cast<std::int64_t*>(map);
 }
@@ -65,7 +68,7 @@ bool WriteQueue::lock(short type, std::int64_t start, std::int64_t length, bool 
     while (fcntl(fd_, wait ? kSetWait : kSet, &f) != 0) {
         if (errno == EINTR) continue;
         if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
-        failWith("lock");
+        fail("cannot be locked");
     }
     return true;
 }
@@ -88,6 +91,7 @@ void WriteQueue::enter(std::chrono::milliseconds timeout) {
     // ticket finds this one's byte held already. A byte still held, or a counter that moved
     // meanwhile, means another writer took that ticket: look again.
     std::atomic_ref<std::int64_t> counter(*counter_);
+    if (const std::int64_t read = counter.load(); read < 0 || read > kLastTicket) repairCounter();
     std::int64_t ticket = counter.load();
     for (;;) {
         if (lock(F_WRLCK, kFirst + ticket, 1, false)) {
@@ -118,18 +122,27 @@ void WriteQueue::enter(std::chrono::milliseconds timeout) {
                 pause = std::min(pause * 2, std::chrono::microseconds(20000));
             }
         }
-        // The read lock over the earlier tickets stays: their bytes are taken again only by a
-        // writer that read an old counter, and that one just looks again. The next turn
-        // replaces it.
     }
     turn_.granted = Clock::now();
     holding_ = true;
 }
 
+void WriteQueue::repairCounter() {
+    // A lock over every ticket's byte is granted only when no writer holds or waits for one.
+    if (!lock(F_WRLCK, kFirst, 0, false)) {
+        errno = EINVAL;
+        fail("holds a damaged counter while writers use it");
+    }
+    std::atomic_ref<std::int64_t>(*counter_).store(0);
+    unlock(kFirst, 0);
+}
+
 void WriteQueue::leave() noexcept {
     if (!holding_) return;
     holding_ = false;
-    unlock(kFirst + turn_.ticket, 1);
+    // With the read lock over the earlier tickets, in the same call: an idle queue holds nothing,
+    // so a damaged counter can be repaired while sessions stay open.
+    unlock(kFirst, turn_.ticket + 1);
     turn_.left = Clock::now();
 }
 

@@ -118,3 +118,34 @@ TEST_F(Queue, TwoQueuesOfOneProcessExcludeEachOther) {
     EXPECT_GT(b.lastTurn().ticket, a.lastTurn().ticket);
     b.leave();
 }
+
+// A counter a crash or a stray write left out of range is set right when no one queues; while
+// someone does, the writer is told which file to remove, and when.
+TEST_F(Queue, ADamagedCounterIsRepairedWhenNoOneQueues) {
+    const auto damage = [&](std::int64_t value) {
+        const int fd = ::open(file.c_str(), O_WRONLY);
+        ASSERT_EQ(pwrite(fd, &value, sizeof value, 0), static_cast<ssize_t>(sizeof value));
+        ::close(fd);
+    };
+    for (const std::int64_t value : {std::int64_t{-5}, std::int64_t{1} << 62}) {
+        WriteQueue holder(file, 0644), late(file, 0644);
+        holder.enter(-1ms);
+        damage(value);
+        try {
+            late.enter(50ms);
+            ADD_FAILURE() << "a damaged counter was used by " << value;
+        } catch (const db::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("The queue of writers " + file.string() +
+                                                 " holds a damaged counter while writers use it"),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("remove the file while no one uses the server"),
+                      std::string::npos);
+        }
+        holder.leave();
+        late.enter(50ms);
+        EXPECT_EQ(late.lastTurn().ticket, 0) << value;
+        late.leave();
+        EXPECT_EQ(tickets(), 1) << value;
+    }
+}
