@@ -54,8 +54,9 @@ bool isDot(const Token* t) {
     return t->kind == Kind::Punct && t->source == ".";
 }
 
+// A name as the user wrote it may be any length: a message quotes its start.
 [[noreturn]] void fail(const std::string& procedure, const std::string& why) {
-    throw db::Error("Procedure " + procedure + ": " + why);
+    throw db::Error("Procedure " + shortened(procedure) + ": " + why);
 }
 
 // Reads NAME, dbo.NAME, db.dbo.NAME or db..NAME from tk[i]; i ends after it.
@@ -75,7 +76,7 @@ void readName(const std::vector<const Token*>& tk, std::size_t& i, Call& call) {
     }
     call.name = parts.back();
     const bool schemaIsDbo = parts.size() == 1 || db::foldCase(parts[parts.size() - 2]) == "dbo";
-    if (!schemaIsDbo) fail(call.name, "unknown schema '" + parts[parts.size() - 2] + "'; use dbo");
+    if (!schemaIsDbo) fail(call.name, "unknown schema " + echo(parts[parts.size() - 2]) + "; use dbo");
     if (parts.size() == 3) call.database = parts[0];
 }
 
@@ -117,6 +118,8 @@ std::optional<Call> parseCall(const std::vector<Token>& all) {
     bool expectArg = false;
     while (i < tk.size()) {
         const Token& t = *tk[i];
+        if (t.kind == Kind::Punct && t.source == ";")
+            fail(call.name, "a procedure call must stand alone; a second statement follows it");
         if (t.kind == Kind::Text) {
             call.args.emplace_back(t.value);
             ++i;
@@ -144,7 +147,7 @@ std::optional<Call> parseCall(const std::vector<Token>& all) {
         if (i < tk.size()) {
             if (tk[i]->source != ",") {
                 if (tk[i]->source == ";")
-                    fail(call.name, "a procedure call must stand alone; no second statement");
+                    fail(call.name, "a procedure call must stand alone; a second statement follows it");
                 fail(call.name, "unexpected " + echo(tk[i]->source) + " after argument " +
                                     std::to_string(call.args.size()));
             }

@@ -171,6 +171,17 @@ std::string withColumnRules(std::string_view createTable) {
     return out + t.tail;
 }
 
+std::string typeViolation(const std::string& column, std::string_view declared) {
+    const std::string c = quoted(column);
+    if (const int length = textLength(declared); length > 0)
+        return "length(" + c + ") > " + std::to_string(length);
+    const Exact exact = exactOf(declared);
+    if (exact.scale < 0) return {};
+    const std::string limit = "1" + std::string(static_cast<std::size_t>(exact.whole), '0');
+    return "typeof(" + c + ") NOT IN ('integer', 'real', 'null') OR abs(" + c + ") >= " + limit +
+           " OR round(" + c + ", " + std::to_string(exact.scale) + ") <> " + c;
+}
+
 void createRoundingTriggers(db::sqlite::Connection& c) {
     std::vector<std::pair<std::string, bool>> tables;  // name, WITHOUT ROWID
     {

@@ -15,6 +15,11 @@ namespace server {
 // statement with the collation and those checks added to its columns.
 std::string withColumnRules(std::string_view createTable);
 
+// The condition, in SQL over the column's quoted name, that a value of a column of that declared
+// type breaks: a text longer than its CHAR(n) or VARCHAR(n), an amount its MONEY or DECIMAL does
+// not hold exactly (more places than its scale, or beyond its range). Empty for other types.
+std::string typeViolation(const std::string& column, std::string_view declared);
+
 // A MONEY column holds currency units at four places, a DECIMAL(p,s) column at s places: a value
 // written with more places is rounded, as SQL Server rounds it. Creates the triggers that do so
 // for every table of the file; after a bulk load, like the indexes.

@@ -14,9 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <signal.h>
-#include <unistd.h>
-
 namespace server {
 namespace {
 
@@ -139,7 +136,7 @@ void insertTransactions(Connection& c, const DemoWorld& w, const DemoOptions& o,
         const auto& g = w.globalPOs[run.po];
         const auto& project = w.projects[g.project];
         const auto& vendor = w.vendors[g.vendor];
-        const std::string batchId = quoteKey ? "ADJ'" + pad(batch % 100, 2) : pad(batch, 6);
+        const std::string batchId = demoBatchId(batch, quoteKey);
         const std::string comment = r.pick(kCharges) + " - " + project.description.substr(0, 24);
         const std::int64_t amount = amountCents(r) * 100;
         run.amount += amount;
@@ -162,6 +159,14 @@ void insertTransactions(Connection& c, const DemoWorld& w, const DemoOptions& o,
 }
 
 }  // namespace
+
+std::string demoBatchId(std::size_t batch, bool adjustment) {
+    if (!adjustment) return pad(batch, 6);
+    std::string id = "ADJ'00000";
+    for (std::size_t at = id.size(); batch > 0 && at > 4; batch /= 36)
+        id[--at] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[batch % 36];
+    return id;
+}
 
 std::string digits(DemoRandom& r, int n) {
     std::string s;
@@ -249,21 +254,6 @@ void fill(Connection& c, const DemoOptions& options) {
     finishServerFile(c);
 }
 
-// How long a replacement waits for other processes to leave the former server.
-constexpr std::chrono::seconds kReplaceWait{10};
-
-// Builds that an interrupted init left behind: their process is gone.
-void removeAbandonedBuilds(const std::filesystem::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kBuildPrefix, 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + kBuildPrefix.size(), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0 && pid != getpid()) continue;
-        std::filesystem::remove_all(entry.path(), ec);
-    }
-}
-
 }  // namespace
 
 void createDemoServer(const std::filesystem::path& folder, const DemoOptions& options, bool replace) {
@@ -271,6 +261,8 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
         throw db::Error("the demo server holds 1 to " + std::to_string(kMaxDemoRows) + " transactions, not " +
                         std::to_string(options.rows));
     if (!replace) requireNoServer(folder);
+    // Only what stands in the server's place now is replaced: never a server that appears meanwhile.
+    const auto former = replace ? identityOf(serverFile(folder)) : std::nullopt;
     const bool made = std::filesystem::create_directories(folder);
     try {
         requireLocal(folder);
@@ -278,13 +270,10 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
         if (made) std::filesystem::remove(folder);
         throw;
     }
-    removeAbandonedBuilds(folder);
     // Built aside and moved into place when complete, so that no failure or interruption leaves
     // anything that looks like a server.
-    const auto building = folder / (std::string(kBuildPrefix) + std::to_string(getpid()));
+    const auto building = freshBuildingFolder(folder);
     try {
-        std::filesystem::remove_all(building);
-        std::filesystem::create_directory(building);
         {
             Connection c = createServerFile(serverFile(building), false);
             fill(c, options);
@@ -298,9 +287,9 @@ void createDemoServer(const std::filesystem::path& folder, const DemoOptions& op
                         ". Nothing of it was kept.");
     }
     try {
-        ServerReplacement former(folder, building, kReplaceWait);
+        ServerReplacement replacement(folder, building, kReplaceWait, former);
         options.report("replacing", 0, 1);
-        former.replaceWith(serverFile(building));
+        replacement.replaceWith(serverFile(building));
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove_all(building, ignored);

@@ -13,8 +13,6 @@ namespace server {
 // The most transactions a demo server holds: a file of about 3.7 GB. Memory stays bounded
 // whatever the size.
 inline constexpr std::size_t kMaxDemoRows = 10'000'000;
-// A server being built in FOLDER lives in FOLDER/.building-PID until it is complete.
-inline constexpr std::string_view kBuildPrefix = ".building-";
 
 struct DemoOptions {
     std::size_t rows = 20000;  // project transactions; every other volume follows from it
@@ -24,6 +22,13 @@ struct DemoOptions {
 
     void report(std::string_view stage, std::size_t done, std::size_t total) const;
 };
+
+// The batch id of the demo's batch number BATCH (from 1001 up: one a batch, at most one a
+// transaction): its digits, six or more; for an adjustment batch, whose key holds a quote, "ADJ'"
+// and the number in five base-36 digits. Distinct numbers give distinct ids, each within the ten
+// characters of PJTRAN.batch_id, for every batch of up to kMaxDemoRows transactions: a
+// transaction's batch and line make its key unique.
+std::string demoBatchId(std::size_t batch, bool adjustment);
 
 // Creates the server in FOLDER and fills it with the same data for the same options. FOLDER must
 // hold no server, unless `replace` is set. The server appears whole or not at all: it is built

@@ -32,8 +32,15 @@ const std::string kObjectNotFound = "42S02";
 
 }  // namespace
 
-void EmbeddedSession::Requests::takeTurn(std::chrono::milliseconds timeout) const {
-    if (queue && !queue->holding()) queue->enter(timeout);
+void EmbeddedSession::Requests::takeTurn(sqlite3* connection, std::chrono::milliseconds timeout) const {
+    if (!queue || queue->holding()) return;
+    queue->enter(timeout);
+    if (!hasMoved(connection)) return;
+    queue->leave();
+    throw db::Error(
+        "The embedded server in " + folder.string() +
+        " was replaced (bovanel-db init --force or restore) while this process had it open; nothing "
+        "was written. Open the server again.");
 }
 
 void EmbeddedSession::Requests::endTurnOutsideTransaction(sqlite3* connection) const noexcept {
@@ -60,6 +67,18 @@ bool isEmpty(const std::vector<Token>& tokens) {
     for (const Token& t : tokens)
         if (t.kind != Token::Kind::Space && t.kind != Token::Kind::Comment) return false;
     return true;
+}
+
+// VACUUM writes the whole file anew, and VACUUM INTO anywhere: neither is a client's to ask.
+void refuseVacuum(const std::vector<Token>& tokens) {
+    for (const Token& t : tokens) {
+        if (t.kind == Token::Kind::Space || t.kind == Token::Kind::Comment) continue;
+        if (t.kind == Token::Kind::Word && db::foldCase(t.source) == "vacuum")
+            throw db::Error(
+                "VACUUM is refused: it would write the server's file anew, or copy it elsewhere. "
+                "Nothing was run; bovanel-db backup copies the server.");
+        return;
+    }
 }
 
 // A procedure call prepared with ? arguments: each run binds them and runs the call on the
@@ -104,15 +123,13 @@ class EmbeddedPrepared final : public db::PreparedStatement {
 public:
     EmbeddedPrepared(db::sqlite::Statement statement, EmbeddedSession::Requests requests,
                      std::chrono::milliseconds timeout)
-        : statement_(std::move(statement)),
-          requests_(std::move(requests)),
-          timeout_(timeout) {}
+        : statement_(std::move(statement)), requests_(std::move(requests)), timeout_(timeout) {}
 
     long long execute(const std::vector<db::Value>& values) override {
         requireMarkers(values.size());
         return requests_.run(connection(), [&] {
             const bool writes = !sqlite3_stmt_readonly(statement_.get());
-            if (writes) requests_.takeTurn(timeout_);
+            if (writes) requests_.takeTurn(connection(), timeout_);
             const auto before = sqlite3_total_changes64(connection());
             statement_.run(values);
             return writes ? sqlite3_total_changes64(connection()) - before : -1LL;
@@ -123,7 +140,7 @@ public:
         db::requireValueCounts(rows, markers());
         return requests_.run(connection(), [&] {
             const bool writes = !sqlite3_stmt_readonly(statement_.get());
-            if (writes) requests_.takeTurn(timeout_);
+            if (writes) requests_.takeTurn(connection(), timeout_);
             const auto before = sqlite3_total_changes64(connection());
             db::sqlite::Transaction tx(connection());
             db::runInParts(rows.size(), progress, [&](std::size_t first, std::size_t end) {
@@ -136,7 +153,9 @@ public:
 
 private:
     sqlite3* connection() const { return sqlite3_db_handle(statement_.get()); }
-    std::size_t markers() const { return static_cast<std::size_t>(sqlite3_bind_parameter_count(statement_.get())); }
+    std::size_t markers() const {
+        return static_cast<std::size_t>(sqlite3_bind_parameter_count(statement_.get()));
+    }
     void requireMarkers(std::size_t given) const {
         if (given != markers())
             throw db::Error("The statement has " + std::to_string(markers()) + " parameter markers; " +
@@ -219,7 +238,7 @@ const Procedure& EmbeddedSession::procedureOf(const Call& call) const {
     const Procedure* p = schemaFor(call).procedures.find(call.name);
     if (!p)
         throw db::Error("Could not find stored procedure " +
-                        echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".",
+                            echo((call.database.empty() ? "" : call.database + ".dbo.") + call.name) + ".",
                         kObjectNotFound);
     return *p;
 }
@@ -284,6 +303,7 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepare(std::string_view
 std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepareStatement(std::string_view sql) {
     ensureReady();
     const std::vector<Token> tokens = readStatement(sql);
+    refuseVacuum(tokens);
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to prepare.");
     if (auto call = parseCall(tokens))
         return std::make_unique<EmbeddedPreparedCall>(
@@ -300,11 +320,12 @@ std::unique_ptr<db::PreparedStatement> EmbeddedSession::prepareStatement(std::st
 }
 
 long long EmbeddedSession::runPreparedCalls(const Call& call, const db::ParameterRows& rows,
-                                           const db::BatchProgress& progress) {
+                                            const db::BatchProgress& progress) {
     for (const std::vector<db::Value>& values : rows)
         if (values.size() != call.markers.size())
-            throw db::Error("Procedure " + call.name + ": the call has " + std::to_string(call.markers.size()) +
-                            " parameter markers; " + std::to_string(values.size()) + " values were given.");
+            throw db::Error("Procedure " + shortened(call.name) + ": the call has " +
+                            std::to_string(call.markers.size()) + " parameter markers; " +
+                            std::to_string(values.size()) + " values were given.");
     const Procedure& p = procedureOf(call);
     // Every row's arguments are checked before any runs.
     std::vector<std::vector<db::Value>> calls(rows.size(), call.args);
@@ -331,10 +352,11 @@ long long EmbeddedSession::runPreparedCalls(const Call& call, const db::Paramete
 EmbeddedSession::Result EmbeddedSession::runStatement(std::string_view sql) {
     ensureReady();
     const std::vector<Token> tokens = readStatement(sql);
+    refuseVacuum(tokens);
     if (isEmpty(tokens)) throw db::Error("The statement is empty: there is nothing to run.");
     if (const auto call = parseCall(tokens)) {
         if (!call->markers.empty())
-            throw db::Error("Procedure " + call->name +
+            throw db::Error("Procedure " + shortened(call->name) +
                             ": a call with ? arguments runs prepared, with their values.");
         return runCall(*call);
     }
@@ -366,6 +388,7 @@ std::unique_ptr<db::ResultReader> EmbeddedSession::openReader(std::string_view s
     return requests_.run(connection_.get(), [&]() -> std::unique_ptr<db::ResultReader> {
         ensureReady();
         const std::vector<Token> tokens = readStatement(sql);
+        refuseVacuum(tokens);
         if (isEmpty(tokens) || parseCall(tokens) || !isUtf8(sql)) return nullptr;
         std::vector<db::Value> values;
         const std::string text = translate(tokens, &values);
@@ -429,6 +452,17 @@ int EmbeddedSession::screenClientText(void* data, int action, const char* first,
             "statement and procedure runs in a transaction of its own. Nothing was run.";
         return SQLITE_DENY;
     }
+    // Another file attached would be written as the server's is, and a function that hands out
+    // the address of the library's memory has no business with a client.
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+        screen.refused =
+            "ATTACH and DETACH are refused: the server's databases are its own. Nothing was run.";
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_FUNCTION && second && db::foldCase(second) == "fts3_tokenizer") {
+        screen.refused = "The function fts3_tokenizer is refused. Nothing was run.";
+        return SQLITE_DENY;
+    }
     if (action == SQLITE_PRAGMA && second && changesTheFile(first)) {
         screen.refused = "PRAGMA " + std::string(first) +
                          " with a value is refused: it would change the mode or the identity of the server's "
@@ -450,8 +484,8 @@ db::Error EmbeddedSession::Requests::explained(const db::Error& e) const {
     std::string why;
     switch (e.nativeCode() & 0xFF) {
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: why = " in " + file + ": the file is damaged; restore it from a backup"; break;
-        case SQLITE_FULL: why = ": " + file + " cannot grow; nothing of the statement was kept"; break;
+        case SQLITE_NOTADB: return db::Error(damagedText(folder, e.what()), e.sqlState(), e.nativeCode());
+        case SQLITE_FULL: why = "; nothing of the statement was kept: " + noRoomText(folder); break;
         case SQLITE_IOERR: why = " reading or writing " + file + "; nothing of the statement was kept"; break;
         case SQLITE_READONLY:
             if (!readOnlyBecause.empty())

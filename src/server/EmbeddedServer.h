@@ -73,7 +73,9 @@ public:
 
         // A write waits for its turn among the server's writers, and keeps it while its
         // transaction lasts.
-        void takeTurn(std::chrono::milliseconds timeout) const;
+        // Refuses, leaving the queue, when the path names another file than the connection's: the
+        // server was replaced, and writing would go beside the new one.
+        void takeTurn(sqlite3* connection, std::chrono::milliseconds timeout) const;
         void endTurnOutsideTransaction(sqlite3* connection) const noexcept;
         // The error with what the user needs besides the engine's text: the file and the cause
         // (damaged, full, unwritable), or that the server is open for reading only; a missing
@@ -91,7 +93,8 @@ private:
     // while before their first use.
     void ensureReady();
     Result runStatement(std::string_view sql);
-    long long runPreparedCalls(const Call& call, const db::ParameterRows& rows, const db::BatchProgress& progress);
+    long long runPreparedCalls(const Call& call, const db::ParameterRows& rows,
+                               const db::BatchProgress& progress);
     const DatabaseSchema& schemaFor(const Call& call) const;
     const Procedure& procedureOf(const Call& call) const;
     Result runCall(const Call& call);
@@ -110,7 +113,7 @@ private:
                                 const char* database, const char* trigger);
     // SQLite binds NULL to a parameter left without a value; a client's statement has none.
     static void requireNoParameter(const db::sqlite::Statement& s, int given = 0);
-    void takeTurn() { requests_.takeTurn(timeout_); }
+    void takeTurn() { requests_.takeTurn(connection_.get(), timeout_); }
     // Runs an UPDATE or DELETE whose values became parameters, reusing its prepared statement.
     Result runPrepared(const std::string& text, const std::vector<db::Value>& values);
 

@@ -6,15 +6,22 @@
 #include "server/ColumnRules.h"
 #include "server/Names.h"
 #include "server/Schema.h"
+#include "server/ServerInspection.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -54,6 +61,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A process that keeps losing its file to replacements gives up after so many.
+constexpr int kOpeningAttempts = 5;
+
 bool writable(const std::filesystem::path& p) {
     return faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
 }
@@ -85,6 +95,7 @@ std::string kindOf(std::filesystem::file_type type) {
         case std::filesystem::file_type::socket: return "a socket";
         case std::filesystem::file_type::character: return "a character device";
         case std::filesystem::file_type::block: return "a block device";
+        case std::filesystem::file_type::regular: return "a regular file";
         default: return "no regular file";
     }
 }
@@ -105,10 +116,8 @@ std::string failureOf(const std::filesystem::path& folder, const db::Error& e, C
         case SQLITE_LOCKED:
             return file + " is in use: another process kept it locked for the " + seconds(waited) +
                    " seconds this one waited" + why + "; try again when it is free.";
-        case SQLITE_CORRUPT: return file + " is damaged" + why + "; restore it from a backup.";
-        case SQLITE_NOTADB:
-            return file + " is not an embedded Bovanel server" + why + "; " + again(folder) + ".";
-        case SQLITE_FULL: return file + " cannot grow: " + e.what() + ".";
+        case SQLITE_CORRUPT: return damagedText(folder, e.what());
+        case SQLITE_FULL: return file + " cannot be opened: " + noRoomText(folder) + ".";
         case SQLITE_CANTOPEN: return file + " cannot be opened" + why + ".";
         case SQLITE_IOERR: {
             const bool sharedMemory = code >= SQLITE_IOERR_SHMOPEN && code <= SQLITE_IOERR_SHMMAP;
@@ -263,6 +272,40 @@ std::string convertFormerLayout(Connection& c, const std::filesystem::path& file
 
 }  // namespace
 
+namespace {
+
+std::string megabytes(std::uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+std::string freeSpace(const std::filesystem::path& folder) {
+    struct statvfs fs {};
+    if (statvfs(folder.c_str(), &fs) != 0) return "an unknown amount";
+    return megabytes(static_cast<std::uintmax_t>(fs.f_bavail) * fs.f_frsize);
+}
+
+// Where SQLite writes its temporary files (sorts and large statements): as it looks for it.
+std::filesystem::path temporaryFolder() {
+    if (const char* named = std::getenv("SQLITE_TMPDIR")) return named;
+    for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"})
+        if (access(folder, W_OK | X_OK) == 0) return folder;
+    return ".";
+}
+
+}  // namespace
+
+std::string noRoomText(const std::filesystem::path& folder) {
+    std::string text = "no room to write: the disk of " + folder.string() + " has " + freeSpace(folder) +
+                       " free, SQLite's temporary folder " + temporaryFolder().string() + " has " +
+                       freeSpace(temporaryFolder()) + " free";
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        text += ", and this process may write files of " + megabytes(limit.rlim_cur) + " at most (ulimit -f)";
+    return text;
+}
+
 std::optional<std::string_view> networkFileSystem(unsigned long magic) {
     struct Known {
         unsigned long magic;
@@ -277,6 +320,52 @@ std::optional<std::string_view> networkFileSystem(unsigned long magic) {
         if (k.magic == magic) return k.name;
     return std::nullopt;
 }
+
+std::function<void()> afterFileOpenedForTests;
+
+namespace {
+
+// A file that is, or was, a server of ours, and is no longer whole: never the advice to make it
+// again, which would lose it.
+[[noreturn]] void refuseDamaged(const std::filesystem::path& folder, const std::string& why) {
+    refuse(damagedText(folder, why));
+}
+
+// A file that SQLite cannot read as a database: damaged when it shows that it is ours, else
+// another program's.
+[[noreturn]] void refuseUnreadable(const std::filesystem::path& folder, const std::string& why) {
+    const auto file = serverFile(folder);
+    if (showsBovanelServer(file) || beginsAsDatabase(file)) refuseDamaged(folder, why);
+    refuse(file.string() + " is not an embedded Bovanel server (" + why + "); " + again(folder) + ".");
+}
+
+// The file as it stands: its identity read, waiting out another process's lock; nothing once the
+// path names another file than the one opened (a replacement took its place meanwhile).
+std::optional<OpenedServer> openFile(const std::filesystem::path& folder, std::chrono::milliseconds wait,
+                                     int& application, int& layout) {
+    const auto file = serverFile(folder);
+    OpenedServer opened;
+    opened.readOnlyBecause = readOnlyBecause(folder, file);
+    const auto started = Clock::now();
+    try {
+        opened.connection = opened.readOnlyBecause.empty()
+                                ? Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE)
+                                : openForReading(file);
+        if (afterFileOpenedForTests) afterFileOpenedForTests();
+        setWait(opened.connection, wait);
+        defend(opened.connection);
+        registerCollation(opened.connection.get());
+        application = pragmaValue(opened.connection, "application_id");
+        layout = pragmaValue(opened.connection, "user_version");
+    } catch (const db::Error& e) {
+        if ((e.nativeCode() & 0xFF) == SQLITE_NOTADB) refuseUnreadable(folder, e.what());
+        refuse(failureOf(folder, e, Clock::now() - started));
+    }
+    if (hasMoved(opened.connection.get())) return std::nullopt;
+    return opened;
+}
+
+}  // namespace
 
 OpenedServer openServer(const std::filesystem::path& folder, std::chrono::milliseconds wait,
                         SchemaCheck check, FormerLayout former) {
@@ -294,38 +383,40 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
                ", not a folder: it holds no embedded server.");
     requireLocal(folder);
     const auto file = serverFile(folder);
+    const bool log = sizeOr0(beside(file, "-wal")) > 0;
     if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) {
+        if (log) refuseDamaged(folder, "its file is missing, and its log is left");
         for (DatabaseId id : kAllDatabases)
             if (present(formerFileOf(folder, id)))
                 refuse("The folder " + folder.string() +
-                       " holds an embedded server in the former layout of one file per database, which "
-                       "this version no longer opens; " +
+                       " holds an embedded server in the layout of one file per database, which this "
+                       "version no longer opens; " +
                        again(folder) + ".");
         throw NoServer("The folder " + folder.string() + " holds no embedded server (no " +
                        file.filename().string() + "); create one with: bovanel-db init \"" + folder.string() +
                        "\".");
     }
     requireFiles(folder, file);
-    if (sizeOr0(file) == 0)
+    if (sizeOr0(file) == 0) {
+        if (log) refuseDamaged(folder, "its file is empty, and its log is left");
         throw NoServer(file.string() + " is empty: it holds no embedded server; " + again(folder) + ".");
-    OpenedServer opened;
-    opened.readOnlyBecause = readOnlyBecause(folder, file);
-    const auto started = Clock::now();
-    int application = 0, layout = 0;
-    try {
-        opened.connection = opened.readOnlyBecause.empty()
-                                ? Connection::openWithFlags(file.string(), SQLITE_OPEN_READWRITE)
-                                : openForReading(file);
-        setWait(opened.connection, wait);
-        registerCollation(opened.connection.get());
-        application = pragmaValue(opened.connection, "application_id");
-        layout = pragmaValue(opened.connection, "user_version");
-    } catch (const db::Error& e) {
-        refuse(failureOf(folder, e, Clock::now() - started));
     }
-    if (application != kApplicationId)
+    if (const auto damage = shapeDamage(file)) refuseUnreadable(folder, *damage);
+    int application = 0, layout = 0;
+    std::optional<OpenedServer> opened;
+    // A process that opened the file just before a replacement (bovanel-db init --force or
+    // restore) and waited for it to end holds the former file: it opens the new one instead.
+    for (int attempt = 0; !opened; ++attempt) {
+        if (attempt == kOpeningAttempts)
+            refuse(file.string() + " was replaced " + std::to_string(attempt) +
+                   " times while this process opened it; try again when no one replaces it.");
+        opened = openFile(folder, wait, application, layout);
+    }
+    if (application != kApplicationId) {
+        if (showsBovanelServer(file)) refuseDamaged(folder, "its header does not name it a Bovanel server");
         refuse(file.string() + " is not an embedded Bovanel server but another program's database; " +
                again(folder) + ".");
+    }
     if (layout == 0)
         throw NoServer(file.string() + " is unfinished: its creation was interrupted; " + again(folder) +
                        ".");
@@ -333,20 +424,36 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
         refuse(file.string() + " was made by another version of Bovanel (layout " + std::to_string(layout) +
                ", this version reads " + std::to_string(kLayoutVersion) + "); " + again(folder) + ".");
     if (layout == kFormerLayoutVersion) {
-        if (!opened.readOnlyBecause.empty())
-            opened.formerLayoutBecause = "it is open for reading only";
+        if (!opened->readOnlyBecause.empty())
+            opened->formerLayoutBecause = "it is open for reading only";
         else if (former == FormerLayout::Leave)
-            opened.formerLayoutBecause = "it is converted when it is next opened to work on";
+            opened->formerLayoutBecause = "it is converted when it is next opened to work on";
         else
-            opened.formerLayoutBecause = convertFormerLayout(opened.connection, file);
+            opened->formerLayoutBecause = convertFormerLayout(opened->connection, file);
     }
-    if (check == SchemaCheck::AtFirstStatement) return opened;
+    if (check == SchemaCheck::AtFirstStatement) return std::move(*opened);
     try {
-        opened.connection.exec("SELECT count(*) FROM sqlite_schema");
+        opened->connection.exec("SELECT count(*) FROM sqlite_schema");
     } catch (const db::Error& e) {
-        refuse(failureOf(folder, e, Clock::now() - started));
+        refuse(failureOf(folder, e, {}));
     }
-    return opened;
+    return std::move(*opened);
+}
+
+std::string damagedText(const std::filesystem::path& folder, const std::string& why) {
+    return serverFile(folder).string() + " is damaged (" + why +
+           "): see what is wrong with bovanel-db check \"" + folder.string() +
+           "\", and restore it from a backup with bovanel-db restore BACKUP \"" + folder.string() + "\".";
+}
+
+bool hasMoved(sqlite3* connection) {
+    int moved = 0;
+    return sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+void defend(Connection& connection) {
+    if (sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK)
+        connection.fail();
 }
 
 Connection createServerFile(const std::filesystem::path& path, bool withIndexes) {
@@ -375,10 +482,67 @@ void finishServerFile(Connection& connection) {
     connection.exec("PRAGMA user_version=" + std::to_string(kLayoutVersion));
 }
 
+std::filesystem::path freshBuildingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kBuildPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + kBuildPrefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0 && pid != getpid()) continue;
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+    const auto building = folder / (std::string(kBuildPrefix) + std::to_string(getpid()));
+    std::filesystem::remove_all(building);
+    std::filesystem::create_directory(building);
+    return building;
+}
+
+namespace {
+
+[[noreturn]] void appearedIn(const std::filesystem::path& folder) {
+    refuse(
+        "A server appeared in " + folder.string() +
+        " while this one was made (another bovanel-db init or restore?); it was left as it is, and this one "
+        "was not kept.");
+}
+
+// Moves BUILT to TARGET unless a file appeared there meanwhile.
+void installNew(const std::filesystem::path& built, const std::filesystem::path& target) {
+    const auto appeared = [&] { appearedIn(target.parent_path()); };
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno == EEXIST) appeared();
+    // A file system without it: a link is made only where no file is.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw std::filesystem::filesystem_error("cannot move the server into place", built, target,
+                                                std::error_code(errno, std::generic_category()));
+#endif
+    if (link(built.c_str(), target.c_str()) != 0) {
+        if (errno == EEXIST) appeared();
+        throw std::filesystem::filesystem_error("cannot move the server into place", built, target,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    std::filesystem::remove(built);
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 ServerReplacement::ServerReplacement(const std::filesystem::path& folder, const std::filesystem::path& aside,
-                                     std::chrono::milliseconds wait)
-    : folder_(folder) {
+                                     std::chrono::milliseconds wait, std::optional<FileIdentity> former)
+    : folder_(folder), replacing_(former.has_value()) {
     const auto file = serverFile(folder);
+    const auto now = identityOf(file);
+    if (now && !former) appearedIn(folder);
+    if (former && now != former)
+        refuse(file.string() +
+               " was replaced by another process meanwhile; that server was left as it is, and "
+               "this one was not kept.");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || sizeOr0(file) == 0) return;
     // An exclusive lock keeps every other process out until the file is replaced, and lets
@@ -420,7 +584,16 @@ ServerReplacement::ServerReplacement(const std::filesystem::path& folder, const 
 }
 
 void ServerReplacement::replaceWith(const std::filesystem::path& built) {
-    std::filesystem::rename(built, serverFile(folder_));
+    const auto file = serverFile(folder_);
+    if (!replacing_) {
+        installNew(built, file);
+        return;
+    }
+    if (former_.get() && hasMoved(former_.get()))
+        refuse(file.string() +
+               " was replaced by another process while this one held it; that server was left "
+               "as it is, and this one was not kept.");
+    std::filesystem::rename(built, file);
     // Its file has moved away, so this connection closes without writing its log back or
     // removing the one beside the new file.
     former_ = {};

@@ -4,7 +4,9 @@
 #include "db/sqlite/Sqlite.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,24 @@ OpenedServer openServer(const std::filesystem::path& folder, std::chrono::millis
 // Refuses a folder on a network file system, saying why.
 void requireLocal(const std::filesystem::path& folder);
 
+// The refusal of a file that is, or was, a server of ours and is no longer whole: what is wrong,
+// and how to look into it and restore it; never the advice to make it again, which would lose it.
+std::string damagedText(const std::filesystem::path& folder, const std::string& why);
+// Why a write found no room, in facts: the free space of the server's disk and of SQLite's
+// temporary folder, and the process's file-size limit when it has one.
+std::string noRoomText(const std::filesystem::path& folder);
+
+// Whether the connection's path names another file than the one it opened: a replacement took its
+// place. Such a connection closes without writing anything beside that path.
+bool hasMoved(sqlite3* connection);
+// SQLite's defensive mode: no writing of the schema, no turning the journal off, no writing of
+// shadow tables, whatever a client's statement asks.
+void defend(db::sqlite::Connection& connection);
+
+// For tests: called between a connection's opening of the server's file and its first read, where
+// a replacement of the file by another process would otherwise have to be waited for.
+extern std::function<void()> afterFileOpenedForTests;
+
 // Creates the server's file at PATH with the tables of the three databases, stamped with our
 // application id but not yet finished. Without indexes, for a bulk load that adds them later.
 // Every connection to a server's file compares text as the server does (registerCollation).
@@ -71,20 +91,42 @@ void finishServerFile(db::sqlite::Connection& connection);
 // own code (demo data, tests, benchmarks); it compares text as the server does.
 db::sqlite::Connection openServerFile(const std::filesystem::path& file);
 
+// How long a replacement (init --force, restore) waits for other processes to leave the server.
+inline constexpr std::chrono::seconds kReplaceWait{10};
+
+// A server being built or restored in FOLDER lives in FOLDER/.building-PID until it is complete.
+inline constexpr std::string_view kBuildPrefix = ".building-";
+// Removes what builds interrupted by the end of their process left in FOLDER, then makes this
+// process's building folder afresh and returns it.
+std::filesystem::path freshBuildingFolder(const std::filesystem::path& folder);
+
+// A file's identity on its file system: whether a path still names the file it named.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// None when no file stands there.
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
+
 // The server in FOLDER held for replacing: no other process may use it meanwhile (refused when
 // one keeps it open past `wait`), and its log is written into the file, so that the file alone is
 // the whole former server until the new one takes its place in one step. Whatever stops the
 // replacement leaves the former server or the new one, each whole. A log that cannot be written
 // into a damaged or foreign file is moved into ASIDE.
+//
+// FORMER is what stood in the server's place when the work began (identityOf), none when nothing
+// did: only that is replaced. A file that took its place meanwhile (another init or restore) is
+// refused and left as it is: of two, one is refused.
 class ServerReplacement {
 public:
     ServerReplacement(const std::filesystem::path& folder, const std::filesystem::path& aside,
-                      std::chrono::milliseconds wait);
+                      std::chrono::milliseconds wait, std::optional<FileIdentity> former);
     // Moves the finished file BUILT into place.
     void replaceWith(const std::filesystem::path& built);
 
 private:
     std::filesystem::path folder_;
+    bool replacing_ = false;         // a file stood in the server's place
     db::sqlite::Connection former_;  // holds the former file's lock until it is replaced
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <filesystem>
+#include <fstream>
 
 // bovanel-db prints the status window's reports into PDF, text and CSV files, without the window.
 TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
@@ -91,8 +92,10 @@ TEST_F(ReportFixture, TheToolPrintsAMenuItemsReportIntoAPdf) {
     EXPECT_NE(usage.err.find("bovanel-db report FOLDER INDEX [BATCH] OUT.pdf"), std::string::npos);
 }
 
-// A report is written to a regular file only, and never over the server: a FIFO, a directory, the
-// server's file, a link to it or any file of its folder is refused, and stays as it was.
+// A report is written to a regular file only, and never into the server's folder: a FIFO, a
+// directory, the server's file, a link to it, a dangling link into the folder, a file of a
+// subfolder, and a file the user may not write are refused, and stay as they were. A file that
+// is replaced keeps its mode.
 TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
     const TempFolder out;
     const std::string file = server::serverFile(folder.path()).string();
@@ -104,16 +107,27 @@ TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
     mkfifo((out.path() / "fifo.pdf").c_str(), 0644);
     std::filesystem::create_directory(out.path() / "folder.pdf");
     std::filesystem::create_symlink(file, out.path() / "link.pdf");
-    const Case cases[] = {
+    const std::string missing = (folder.path() / "reports" / "missing.pdf").string();
+    std::filesystem::create_symlink(missing, out.path() / "dangling.pdf");
+    std::filesystem::create_directory(folder.path() / "reports");
+    { std::ofstream(out.path() / "read-only.pdf") << "kept"; }
+    std::filesystem::permissions(out.path() / "read-only.pdf", std::filesystem::perms::owner_read);
+    const std::string inFolder = " lies in the server's folder " + folder.path().string();
+    std::vector<Case> cases = {
         {"a FIFO", (out.path() / "fifo.pdf").string(),
-         " is not a regular file: a report is written only to a regular file."},
+         " is not a regular file: only a regular file is written."},
         {"a directory", (out.path() / "folder.pdf").string(), " is not a regular file"},
-        {"the server's file", file, " lies in the server's folder " + folder.path().string()},
-        {"a new file in the server's folder", (folder.path() / "report.pdf").string(),
-         " lies in the server's folder"},
-        {"a link to the server's file", (out.path() / "link.pdf").string(),
-         " is " + file + ", a file of the server"},
+        {"the server's file", file, inFolder},
+        {"a new file in the server's folder", (folder.path() / "report.pdf").string(), inFolder},
+        {"a file in a subfolder of the server's", (folder.path() / "reports" / "report.pdf").string(),
+         inFolder},
+        {"a link to the server's file", (out.path() / "link.pdf").string(), inFolder},
+        {"a dangling link into the server's folder", (out.path() / "dangling.pdf").string(),
+         " is a link to " + missing + ", which does not exist"},
     };
+    if (geteuid() != 0)
+        cases.push_back({"a file the user may not write", (out.path() / "read-only.pdf").string(),
+                         " may not be written by this user"});
     const std::string before = dumpServer(folder.path());
     for (const Case& c : cases) {
         const ToolRun r = runTool({"report", folder.path().string(), "7", c.target}, out.path());
@@ -124,7 +138,23 @@ TEST_F(ReportFixture, TheToolWritesAReportToARegularFileOutsideTheServerOnly) {
     EXPECT_EQ(std::filesystem::status(out.path() / "fifo.pdf").type(), std::filesystem::file_type::fifo);
     EXPECT_TRUE(std::filesystem::is_directory(out.path() / "folder.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "report.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "reports" / "report.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(dumpServer(folder.path()), before);
+
+    // A file replaced keeps its mode, and a link leads to the file it names.
+    const auto kept = out.path() / "kept.pdf";
+    { std::ofstream(kept) << "old"; }
+    chmod(kept.c_str(), 0640);
+    std::filesystem::create_symlink(kept, out.path() / "to-kept.pdf");
+    const ToolRun r =
+        runTool({"report", folder.path().string(), "7", (out.path() / "to-kept.pdf").string()}, out.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(out.path() / "to-kept.pdf"));
+    EXPECT_EQ(fixtures::pdfPages(QString::fromStdString(kept.string())), 1);
+    struct stat st {};
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // The organisation's amounts read alike for every user: a desktop in Germany or Japan gets the

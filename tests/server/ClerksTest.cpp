@@ -2,11 +2,12 @@
 // handles, probing the server as ./run does, reading lists and reports, stamping and rolling
 // back, hiding and bringing back, stamping rows in the main window, closing. Every call either
 // does its work or is refused for a reason of the data; none calls the server broken, busy or
-// timed out, since every lock lasts far less than the wait.
+// timed out, since every lock lasts far less than the wait; and what they leave passes every check.
 #include "db/Error.h"
 #include "db/SqlText.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
+#include "server/ServerCheck.h"
 #include "server/ServerFile.h"
 #include "support/TempFolder.h"
 
@@ -153,4 +154,7 @@ TEST(Clerks, SixProcessesOnOneFolderNeverCallTheServerBrokenNorFailOnALock) {
     EXPECT_GT(calls - refused, kClerks * 10);
     const server::OpenedServer opened = server::openServer(folder, kWait);
     EXPECT_EQ(opened.readOnlyBecause, "");
+    // What they left holds together: the stamp log against the stamped rows, batch marks
+    // against batches, every page whole.
+    EXPECT_EQ(server::checkServer(folder, kWait), std::vector<std::string>{});
 }

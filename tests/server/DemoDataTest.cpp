@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using server::DatabaseId;
 
 namespace {
@@ -48,4 +50,21 @@ TEST(DemoData, ReachesTheEdgeCasesOfTheTransactionList) {
     EXPECT_GT(count("AMOUNT < 0"), 0);
     EXPECT_GT(count("FISCALNO < '2005'"), 0);
     EXPECT_GT(count("FISCALNO > '2020'"), 0);
+}
+
+// Every batch a demo of the largest size can number has its own id, which fits PJTRAN.batch_id:
+// ids that read back as their numbers cannot repeat.
+TEST(DemoData, BatchIdsAreDistinctOverTheWholeRange) {
+    for (const bool adjustment : {false, true}) {
+        for (std::size_t batch = 1001; batch <= 1000 + server::kMaxDemoRows; ++batch) {
+            const std::string id = server::demoBatchId(batch, adjustment);
+            ASSERT_LE(id.size(), 10u) << batch;
+            ASSERT_EQ(id.find('\'') != std::string::npos, adjustment) << id;
+            const std::string digits = adjustment ? id.substr(4) : id;
+            ASSERT_EQ(id.substr(0, id.size() - digits.size()), adjustment ? "ADJ'" : "") << id;
+            char* end = nullptr;
+            ASSERT_EQ(std::strtoull(digits.c_str(), &end, adjustment ? 36 : 10), batch) << id;
+            ASSERT_EQ(*end, '\0') << id;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "db/Error.h"
 #include "server/DemoData.h"
+#include "server/ServerCheck.h"
 #include "server/ServerFile.h"
 
 #include <gmock/gmock.h>
@@ -179,7 +180,8 @@ TEST(Init, ForceKeepsTheFormerServerWholeUntilTheNewOneTakesItsPlace) {
         waitpid(init, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.killedAt;
         server::EmbeddedSession ledger(folder, server::DatabaseId::Arveline);
-        EXPECT_EQ(ledger.query("PRAGMA integrity_check").value(0, 0), db::Value("ok")) << c.killedAt;
+        EXPECT_EQ(server::checkServer(folder, std::chrono::seconds(10)), std::vector<std::string>{})
+            << c.killedAt;
         EXPECT_EQ(ledger.query("SELECT COUNT(*) FROM PJTRAN").value(0, 0).integer(), c.former ? 3000 : 4000)
             << c.killedAt;
         if (c.former) {
@@ -199,7 +201,8 @@ TEST(Init, AServerInUseIsNotReplaced) {
         server::EmbeddedSession clerk(folder, server::DatabaseId::Utility);
         clerk.query("SELECT 1");
         try {
-            server::ServerReplacement(folder, scratch.path(), std::chrono::milliseconds(200));
+            server::ServerReplacement(folder, scratch.path(), std::chrono::milliseconds(200),
+                                      server::identityOf(server::serverFile(folder)));
             ADD_FAILURE() << "a server in use was taken for replacing";
         } catch (const db::Error& e) {
             EXPECT_THAT(e.what(),

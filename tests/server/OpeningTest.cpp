@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,13 +117,13 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
          [](const auto& f) {
              for (DatabaseId id : server::kAllDatabases) writeFile(server::formerFileOf(f, id), "");
          },
-         "former layout", false, false},
+         "layout of one file per database", false, false},
         {"an empty file", [](const auto& f) { writeFile(server::serverFile(f), ""); }, "is empty", true,
          true},
         {"another program's database", [&](const auto& f) { sqliteFile(f, "CREATE TABLE notes (x)"); },
          "another program's database", true, false},
         {"not a database", [](const auto& f) { writeFile(server::serverFile(f), std::string(8192, 'x')); },
-         "file is not a database", true, false},
+         "is not an embedded Bovanel server", true, false},
         {"an interrupted build", [](const auto& f) { server::createServerFile(server::serverFile(f), true); },
          "unfinished", true, true},
         {"another version",
@@ -145,11 +146,15 @@ TEST(Opening, RefusesWhatIsNoServerOfThisLayoutAndSaysWhatToDo) {
     }
 }
 
-TEST(Opening, SaysWhenTheFolderDoesNotExist) {
+TEST(Opening, SaysWhenTheFolderDoesNotExistOrIsAFile) {
     TempFolder folder;
     EXPECT_THAT(refusal(folder.path() / "nowhere"),
                 HasSubstr((folder.path() / "nowhere").string() + " does not exist"));
     EXPECT_TRUE(holdsNoServer(folder.path() / "nowhere"));
+    const auto file = folder.path() / "notes.txt";
+    std::ofstream(file) << "notes";
+    EXPECT_THAT(refusal(file), HasSubstr(file.string() + " is a regular file, not a folder"));
+    EXPECT_FALSE(holdsNoServer(file));
 }
 
 // Another process holds the file locked for a while, as one does when it writes its log back
@@ -232,7 +237,8 @@ TEST(Opening, NamesTheFileAndTheCauseOfEveryOtherRefusal) {
              damageSchema(f);
              return file(f);
          },
-         " is damaged (malformed database schema (PJTRAN)", false, "); restore it from a backup."},
+         " is damaged (malformed database schema (PJTRAN)", false,
+         "): see what is wrong with bovanel-db check"},
         {"a file the user may not read",
          [&](const auto& f) {
              server::createDatabases(f);
@@ -304,8 +310,7 @@ TEST(Opening, ALaterConnectionFindsADamagedSchemaAtItsFirstStatement) {
         ADD_FAILURE() << "the damage went unnoticed";
     } catch (const db::Error& e) {
         EXPECT_THAT(e.what(), HasSubstr("malformed database schema (PJTRAN)"));
-        EXPECT_THAT(e.what(),
-                    HasSubstr(server::serverFile(folder.path()).string() + ": the file is damaged"));
+        EXPECT_THAT(e.what(), HasSubstr(server::serverFile(folder.path()).string() + " is damaged ("));
     }
     try {
         server::EmbeddedDriver(folder.path()).connect("Database=ARVELINE", 0);
@@ -399,4 +404,29 @@ TEST(Opening, KnowsNetworkFileSystemsByTheirMagicNumber) {
         const auto found = server::networkFileSystem(magic);
         EXPECT_EQ(found ? std::string(*found) : "", name ? name : "") << std::hex << magic;
     }
+}
+
+// Opening the server again reads the file's header beside an open handle's locks, and they stay:
+// were they dropped, another process closing the server would take itself for the last one and
+// checkpoint the log away under the handle. SQLite's file format places the shared lock on the
+// bytes from 2^30 + 2, 510 of them.
+TEST(Opening, OpeningAgainKeepsTheLocksOfAnOpenHandle) {
+    TempFolder folder;
+    server::createDatabases(folder.path());
+    server::EmbeddedSession first(folder.path(), DatabaseId::Utility);
+    first.execute("UPDATE Setting SET VarianceThreshold = 2");
+    server::openServer(folder.path(), std::chrono::seconds(5));
+    const pid_t other = fork();
+    if (other == 0) {
+        const int fd = ::open(server::serverFile(folder.path()).c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002;
+        lock.l_len = 510;
+        _exit(fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_RDLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the open handle lost its shared lock";
 }

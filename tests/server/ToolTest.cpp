@@ -2,7 +2,12 @@
 
 #include "server/ServerFile.h"
 
+#include <gmock/gmock.h>
+
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -89,6 +94,15 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
         {"VESK_UTIL", "PRAGMA main.APPLICATION_ID = 7", 1, "",
          "PRAGMA APPLICATION_ID with a value is refused"},
         {"VESK_UTIL", "PRAGMA writable_schema=ON", 1, "", "PRAGMA writable_schema with a value is refused"},
+        {"VESK_UTIL", "EXEC SPBV_GroupStampBlock; SELECT 1", 1, "",
+         "Procedure SPBV_GroupStampBlock: a procedure call must stand alone; a second statement follows it"},
+        // Nothing that writes another file, or hands out the library's memory.
+        {"VESK_UTIL", "VACUUM INTO '" + (folder.path() / "copy.db").string() + "'", 1, "",
+         "VACUUM is refused"},
+        {"VESK_UTIL", "VACUUM", 1, "", "VACUUM is refused"},
+        {"VESK_UTIL", "ATTACH '" + (folder.path() / "other.db").string() + "' AS other", 1, "",
+         "ATTACH and DETACH are refused"},
+        {"VESK_UTIL", "SELECT hex(fts3_tokenizer('simple'))", 1, "", "fts3_tokenizer is refused"},
         {"VESK_UTIL", "UPDATE Setting SET VarianceThreshold = 5;", 0, "1 row changed\n", ""},
         {"VESK_UTIL", "PRAGMA journal_mode", 0, "journal_mode\nwal\n", ""},
     };
@@ -106,6 +120,8 @@ TEST_F(ServerFixture, TheToolPrintsWhatAStatementReturnedOrChangedAndRefusesClea
     }
     EXPECT_EQ(value(utility(), "SELECT VarianceThreshold FROM Setting"), "5.0000");
     EXPECT_EQ(runTool({"status", folder.path().string()}, folder.path()).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "copy.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.db"));
 }
 
 TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
@@ -113,7 +129,8 @@ TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
     for (const std::string& statement :
          {"SPBV_GroupStamp 0,'" + hostile + "'", "SPBV_GroupStamp " + hostile,
           "SPBV_SetPOAfterPCEBatch '" + hostile + "',1", "SPBV_NoSuch" + hostile,
-          "SPBV_AutoBatchDetailReport 0,'" + hostile + "'"}) {
+          "SPBV_AutoBatchDetailReport 0,'" + hostile + "'", "EXEC SPBV_" + hostile + " 1;SELECT 1",
+          "EXEC " + hostile + ".SPBV_GroupStamp 2", "SPBV_" + hostile + " ?", "SPBV_" + hostile + " 'x"}) {
         const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL", statement}, folder.path());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(std::string(40, 'x')), std::string::npos) << r.err.substr(0, 300);
@@ -124,6 +141,28 @@ TEST_F(ServerFixture, TheToolShowsAtMostSixtyCharactersOfAHostileArgument) {
     EXPECT_EQ(database.exitCode, 2);
     EXPECT_EQ(database.err.find(std::string(61, 'x')), std::string::npos) << database.err.substr(0, 300);
     EXPECT_LT(database.err.size(), 300u) << database.err.substr(0, 300);
+}
+
+// A statement that fills SQLite's temporary folder past the file-size limit says where it wrote,
+// not that the server cannot grow.
+TEST_F(ServerFixture, AStatementOutOfRoomNamesTheTemporaryFolderAndTheLimit) {
+    const auto temporary = folder.path() / "sorts";
+    std::filesystem::create_directory(temporary);
+    rlimit former{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &former), 0);
+    const rlimit small{512 * 1024, former.rlim_max};
+    setenv("SQLITE_TMPDIR", temporary.c_str(), 1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ToolRun r = runTool({"query", folder.path().string(), "VESK_UTIL",
+                               "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                               "SELECT COUNT(*) FROM (SELECT DISTINCT printf('%080d', i) FROM n)"},
+                              folder.path());
+    setrlimit(RLIMIT_FSIZE, &former);
+    unsetenv("SQLITE_TMPDIR");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, testing::HasSubstr("SQLite's temporary folder " + temporary.string() + " has "));
+    EXPECT_THAT(r.err, testing::HasSubstr("this process may write files of 0.5 MB at most (ulimit -f)"));
+    EXPECT_THAT(r.err, testing::Not(testing::HasSubstr("cannot grow")));
 }
 
 // status says what a folder holds without changing it, and whether creating the server there
@@ -156,7 +195,7 @@ TEST(Tool, StatusSaysWhatAFolderHoldsAndWhetherCreatingItAgainLosesNothing) {
          " is a directory, not a file"},
         {"the former layout",
          [](const auto& f) { std::ofstream(server::formerFileOf(f, server::DatabaseId::Utility)) << "x"; }, 1,
-         " former layout"},
+         " layout of one file per database"},
     };
     int n = 0;
     for (const Case& c : cases) {

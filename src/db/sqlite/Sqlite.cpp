@@ -30,7 +30,7 @@ Error errorOf(sqlite3* db, int code, std::string text) {
     const int system = sqlite3_system_errno(db);
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && (system == EFBIG || fileSizeLimitPassed)) {
         fileSizeLimitPassed = 0;
-        return Error("the file has reached the largest size this process may write (the file-size limit)", {},
+        return Error("a file reached the largest size this process may write (the file-size limit)", {},
                      SQLITE_FULL);
     }
     if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
@@ -65,6 +65,17 @@ void countNoMemory() {
     static std::once_flag once;
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
+
+}  // namespace
+
+void CloseDb::operator()(sqlite3* db) const {
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+}
+
+namespace {
 
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) failWith(db);
@@ -279,7 +290,8 @@ Statement Connection::prepare(std::string_view sql, std::string_view* tail) {
     return Statement(raw);
 }
 
-Statement& StatementCache::get(std::string_view sql, const std::function<Statement(std::string_view)>& prepare) {
+Statement& StatementCache::get(std::string_view sql,
+                               const std::function<Statement(std::string_view)>& prepare) {
     auto hit = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == sql; });
     if (hit == kept_.end()) {
         Statement s = prepare ? prepare(sql) : connection_.prepare(sql);

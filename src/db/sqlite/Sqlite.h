@@ -18,8 +18,10 @@
 // result code as the native code.
 namespace db::sqlite {
 
+// A connection whose file was replaced by another meanwhile closes without a checkpoint, which
+// would copy its log into the new file and remove the files beside the path, the new file's.
 struct CloseDb {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const;
 };
 struct FinalizeStmt {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -76,7 +78,8 @@ private:
 // `capacity` the least recently used is finalized. A statement handed out is reset and unbound.
 class StatementCache {
 public:
-    StatementCache(Connection& connection, std::size_t capacity) : connection_(connection), capacity_(capacity) {}
+    StatementCache(Connection& connection, std::size_t capacity)
+        : connection_(connection), capacity_(capacity) {}
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
