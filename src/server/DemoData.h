@@ -10,7 +10,7 @@
 
 namespace server {
 
-// The most transactions a demo server holds: a file of about 3.7 GB. Memory stays bounded
+// The most transactions a demo server holds: a file of about 3.5 GB. Memory stays bounded
 // whatever the size.
 inline constexpr std::size_t kMaxDemoRows = 10'000'000;
 
