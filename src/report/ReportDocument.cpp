@@ -93,8 +93,44 @@ ReportDocument::ReportDocument(ReportDefinition definition, ReportData data, QDa
         chartLines_ = static_cast<int>(figures.fieldCount()) + 2;
     }
     findGroups();
+    layOut();
+}
+
+void ReportDocument::layOut() {
+    geometry_ = PageGeometry(d_);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].width = d_.columns[i].width * PageGeometry::character();
     placeColumns();
+    pageStarts_.clear();
     cutPages();
+}
+
+void ReportDocument::setPageLayout(const QPageLayout& layout) {
+    const QPageLayout former = d_.page;
+    d_.page = layout;
+    QString refusal;
+    try {
+        layOut();
+        const qreal room = geometry_.content().width();
+        if (tableWidth_ > room + 0.01) {
+            const bool inches = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+            const auto measure = [&](qreal points) {
+                return inches ? QStringLiteral("%1 inches").arg(points / 72, 0, 'f', 2)
+                              : QStringLiteral("%1 mm").arg(points / 72 * 25.4, 0, 'f', 0);
+            };
+            refusal = QStringLiteral("its columns need %1 across, and the page holds %2 within its margins")
+                          .arg(measure(tableWidth_), measure(room));
+        }
+    } catch (const std::runtime_error& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    if (refusal.isEmpty()) return;
+    d_.page = former;
+    layOut();
+    throw std::runtime_error(
+        QStringLiteral("The report does not fit that page: %1. The page set-up was left as it was.")
+            .arg(refusal)
+            .toStdString());
 }
 
 std::size_t ReportDocument::fieldOf(const QString& name, int line) const {

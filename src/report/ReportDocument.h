@@ -32,6 +32,15 @@ public:
     void paintPage(int index, QPainter& painter) const override;
     // Written by our own PDF writer, one page after the other, the report font embedded.
     void writePdf(const QString& path, const std::function<void(int)>& afterPage) const override;
+    // Its text and its detail rows as CSV, as bovanel-db report writes them.
+    QStringList exportSuffixes() const override;
+    bool exportTo(const QString& suffix, const QString& path,
+                  const std::function<bool(double)>& progress) const override;
+    // The report file's name: a page set-up is remembered per report.
+    QString pageSetupKey() const override;
+    // Refused when the columns' numbers and dates are wider than the page holds, or the first
+    // page has no room for the report's lines.
+    void setPageLayout(const QPageLayout& layout) override;
 
     PrintedPage page(int index) const;
 
@@ -87,6 +96,8 @@ private:
     std::size_t fieldOf(const QString& name, int line) const;
     db::Value sum(std::size_t column, std::size_t first, std::size_t end) const;
     void findGroups();
+    // Places the columns and cuts the pages for the sheet and margins of d_.page.
+    void layOut();
     void placeColumns();
     qreal widestValue(std::size_t column) const;
     void cutPages();

@@ -38,6 +38,17 @@ void PageView::showPage(int index) {
     navigating_ = false;
 }
 
+void PageView::reload() {
+    sheet_ = document_.pageLayout().fullRect(QPageLayout::Point).size();
+    pages_ = std::max(1, document_.pageCount());
+    cache_.clear();
+    current_ = -1;
+    setCurrent(0);
+    setPixelsPerPoint(fit_ == Fit::None ? pixelsPerPoint_ : fitted());
+    verticalScrollBar()->setValue(0);
+    emit pagesChanged();
+}
+
 void PageView::setFit(Fit fit) {
     fit_ = fit;
     setPixelsPerPoint(fitted());

@@ -32,8 +32,13 @@ public:
 
     int cachedPages() const { return static_cast<int>(cache_.size()); }
 
+    // Takes the document's sheet and pages anew, after it was laid out again; the first page
+    // becomes the current one.
+    void reload();
+
 signals:
     void currentPageChanged(int index);
+    void pagesChanged();
     void zoomChanged();
 
 protected:
@@ -57,8 +62,8 @@ private:
     void setCurrent(int index);
 
     const PagedDocument& document_;
-    const QSizeF sheet_;  // points
-    const int pages_;
+    QSizeF sheet_;  // points
+    int pages_;
     Fit fit_ = Fit::Width;
     qreal pixelsPerPoint_ = 1;
     int current_ = 0;

@@ -38,6 +38,16 @@ void PagedDocument::writePdf(const QString& path, const std::function<void(int)>
     if (!file.commit()) throw cannotWrite(path, file.errorString());
 }
 
+bool PagedDocument::exportTo(const QString& suffix, const QString&,
+                             const std::function<bool(double)>&) const {
+    throw std::runtime_error(
+        QStringLiteral("%1 cannot be saved as a .%2 file.").arg(title(), suffix).toStdString());
+}
+
+void PagedDocument::setPageLayout(const QPageLayout&) {
+    throw std::runtime_error(QStringLiteral("%1 takes no other page set-up.").arg(title()).toStdString());
+}
+
 void renderPage(const PagedDocument& document, int index, QPainter& painter, const QRectF& target) {
     const QSizeF sheet = document.pageLayout().fullRect(QPageLayout::Point).size();
     const qreal scale = std::min(target.width() / sheet.width(), target.height() / sheet.height());

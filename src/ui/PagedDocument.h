@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,21 @@ public:
     // written beside it under another name, then renamed. Throws std::runtime_error on failure.
     // Each page is painted through QPdfWriter unless the document writes its PDF itself.
     virtual void writePdf(const QString& path, const std::function<void(int)>& afterPage) const;
+
+    // Besides PDF, the forms the document can be saved in, by their files' suffixes ("xlsx",
+    // "csv", "txt"); none unless the document says.
+    virtual QStringList exportSuffixes() const { return {}; }
+    // Writes the document in the form of one of those suffixes, whole or not at all; progress
+    // learns the share done (0 to 1) now and then, and its false stops the writing. Returns false
+    // when stopped; throws std::runtime_error on failure.
+    virtual bool exportTo(const QString& suffix, const QString& path,
+                          const std::function<bool(double)>& progress) const;
+
+    // The name its page set-up is remembered under; empty when it takes no other page set-up.
+    virtual QString pageSetupKey() const { return {}; }
+    // Lays the pages out again on another sheet or within other margins. Throws
+    // std::runtime_error, the layout left as it was, when the pages cannot hold what they must.
+    virtual void setPageLayout(const QPageLayout& layout);
 };
 
 // Paints a page into target, in the painter's own coordinates: scaled to fit, its proportions

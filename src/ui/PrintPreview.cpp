@@ -2,6 +2,7 @@
 
 #include "ui/ActionGuard.h"
 #include "ui/PageOutput.h"
+#include "ui/PageSetupDialog.h"
 #include "ui/PageView.h"
 #include "ui/WindowMemory.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
@@ -19,27 +21,51 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace ui {
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
 
 // A file name for the title, in the user's home folder.
-QString suggestedPdf(const QString& title) {
+QString suggestedFile(const QString& title, const QString& suffix) {
     QString name = title.trimmed();
     for (QChar& c : name)
         if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = u'_';
-    return QDir::home().filePath((name.isEmpty() ? QStringLiteral("Printout") : name) + ".pdf");
+    return QDir::home().filePath((name.isEmpty() ? QStringLiteral("Printout") : name) + "." + suffix);
 }
+
+// What the preview calls each of a document's other forms.
+struct Form {
+    const char* suffix;
+    const char* tool;    // the tool's object name
+    const char* name;    // as on the tool and in the titles
+    const char* filter;  // of the file dialog
+};
+constexpr Form kForms[] = {{"xlsx", "ExportXlsx", "Excel", "Excel workbooks (*.xlsx)"},
+                           {"csv", "ExportCsv", "CSV", "CSV files (*.csv)"},
+                           {"txt", "ExportText", "Text", "Text files (*.txt)"}};
 
 }  // namespace
 
 PrintPreview::PrintPreview(const PagedDocument& document, QWidget* parent, Size size)
+    : PrintPreview(document, nullptr, parent, size) {}
+
+PrintPreview::PrintPreview(PagedDocument& document, QWidget* parent, Size size)
+    : PrintPreview(document, document.pageSetupKey().isEmpty() ? nullptr : &document, parent, size) {}
+
+PrintPreview::PrintPreview(const PagedDocument& document, PagedDocument* adjustable, QWidget* parent,
+                           Size size)
     : QDialog(parent),
       document_(document),
+      adjustable_(adjustable),
+      ownLayout_(document.pageLayout()),
       tools_(new QToolBar(this)),
       view_(new PageView(document, this)),
       pageBox_(new QSpinBox(this)),
+      pageCount_(new QLabel(this)),
       zoomLabel_(new QLabel(this)) {
     setWindowTitle(document.title().isEmpty() ? QStringLiteral("Print Preview")
                                               : document.title() + QStringLiteral(" - Print Preview"));
@@ -57,9 +83,8 @@ PrintPreview::PrintPreview(const PagedDocument& document, QWidget* parent, Size 
     pageBox_->setRange(1, view_->pageCount());
     pageBox_->setKeyboardTracking(false);
     tools_->addWidget(pageBox_);
-    auto* of = new QLabel(QStringLiteral(" of %1 ").arg(view_->pageCount()), this);
-    of->setObjectName("PageCount");
-    tools_->addWidget(of);
+    pageCount_->setObjectName("PageCount");
+    tools_->addWidget(pageCount_);
     next_ = addTool("NextPage", "Next", "Next page", Qt::Key_PageDown);
     last_ = addTool("LastPage", "Last", "Last page", Qt::Key_End);
     tools_->addSeparator();
@@ -74,7 +99,19 @@ PrintPreview::PrintPreview(const PagedDocument& document, QWidget* parent, Size 
     QAction* zoomIn = addTool("ZoomIn", "Zoom In", "Zoom in", QKeySequence::ZoomIn);
     tools_->addSeparator();
     QAction* print = addTool("Print", "Print…", "Print", QKeySequence::Print);
+    if (adjustable_) {
+        QAction* setup = addTool("PageSetup", "Page Setup…", "Page setup", {});
+        connect(setup, &QAction::triggered, this, &PrintPreview::pageSetup);
+    }
     QAction* pdf = addTool("ExportPdf", "Export PDF…", "Export PDF", {});
+    const QStringList suffixes = document_.exportSuffixes();
+    for (const Form& form : kForms) {
+        if (!suffixes.contains(QLatin1String(form.suffix))) continue;
+        const QString name = QString::fromLatin1(form.name);
+        QAction* exporting = addTool(form.tool, "Export " + name + "…", "Export " + name, {});
+        connect(exporting, &QAction::triggered, this,
+                [this, suffix = QString::fromLatin1(form.suffix)] { exportAs(suffix); });
+    }
     tools_->addSeparator();
     QAction* close = addTool("Close", "Close", "Close", {});
 
@@ -98,6 +135,15 @@ PrintPreview::PrintPreview(const PagedDocument& document, QWidget* parent, Size 
     connect(close, &QAction::triggered, this, &PrintPreview::reject);
     connect(view_, &PageView::currentPageChanged, this, &PrintPreview::showCurrent);
     connect(view_, &PageView::zoomChanged, this, &PrintPreview::showZoom);
+    connect(view_, &PageView::pagesChanged, this, [this] {
+        pageBox_->setRange(1, view_->pageCount());
+        pageCount_->setText(QStringLiteral(" of %1 ").arg(view_->pageCount()));
+        showCurrent(view_->currentPage());
+    });
+    if (adjustable_)
+        if (const auto remembered = PageSetupDialog::remembered(document_.pageSetupKey()))
+            adopt(*remembered, true);
+    pageCount_->setText(QStringLiteral(" of %1 ").arg(view_->pageCount()));
     showCurrent(view_->currentPage());
     showZoom();
 
@@ -154,12 +200,59 @@ void PrintPreview::print() {
 }
 
 void PrintPreview::exportPdf() {
-    QFileDialog dialog(this, "Export PDF", suggestedPdf(document_.title()), "PDF files (*.pdf)");
+    QFileDialog dialog(this, "Export PDF", suggestedFile(document_.title(), "pdf"), "PDF files (*.pdf)");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().constFirst();
     runJob("Export PDF", [this, &path] { writePdf(document_, path); });
+}
+
+void PrintPreview::exportAs(const QString& suffix) {
+    const Form& form = *std::find_if(std::begin(kForms), std::end(kForms),
+                                     [&](const Form& f) { return suffix == QLatin1String(f.suffix); });
+    const QString action = "Export " + QString::fromLatin1(form.name);
+    QFileDialog dialog(this, action, suggestedFile(document_.title(), suffix),
+                       QString::fromLatin1(form.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    runJob(action, [&] {
+        QProgressDialog progress(QStringLiteral("Writing %1").arg(QDir::toNativeSeparators(path)),
+                                 QStringLiteral("Cancel"), 0, 1000, this);
+        progress.setWindowTitle(action);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        document_.exportTo(suffix, path, [&](double share) {
+            progress.setValue(static_cast<int>(share * 1000));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    });
+}
+
+void PrintPreview::pageSetup() {
+    PageSetupDialog dialog(document_.pageLayout(), ownLayout_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QPageLayout chosen = dialog.chosen();
+    if (adopt(chosen, false)) PageSetupDialog::remember(document_.pageSetupKey(), chosen);
+}
+
+bool PrintPreview::adopt(const QPageLayout& layout, bool quietly) {
+    const auto lay = [&] { adjustable_->setPageLayout(layout); };
+    if (quietly) {
+        // A remembered set-up that no longer fits (the report changed) gives way to the report's own.
+        try {
+            lay();
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    } else if (!guarded("Page Setup", lay)) {
+        return false;
+    }
+    view_->reload();
+    return true;
 }
 
 void PrintPreview::runJob(const QString& action, const std::function<void()>& job) {

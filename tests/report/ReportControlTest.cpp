@@ -1,14 +1,21 @@
 #include "ReportFixture.h"
 
 #include "report/ReportControl.h"
+#include "report/ReportDocument.h"
+#include "report/ReportText.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WhenShown.h"
+#include "ui/PageSetupDialog.h"
 #include "ui/PageView.h"
 #include "ui/PrintFixtures.h"
 #include "ui/PrintPreview.h"
 
+#include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -116,4 +123,134 @@ TEST_F(Control, AResetJobLacksEveryStepOfTheJobBefore) {
                          reportFile("APDistReport01.rpt").toStdString() + " takes 0, 1, 2, 3, 4.");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.busy);
+}
+
+namespace {
+
+// Sets the page set-up dialog to a paper, an orientation and margins in inches, and closes it
+// with OK.
+void choose(ui::PageSetupDialog& dialog, QPageSize::PageSizeId paper, const char* orientation,
+            double margins) {
+    auto* box = dialog.findChild<QComboBox*>("Paper");
+    box->setCurrentIndex(box->findData(static_cast<int>(paper)));
+    dialog.findChild<QRadioButton*>(orientation)->setChecked(true);
+    for (const char* side : {"Left", "Right", "Top", "Bottom"})
+        dialog.findChild<QDoubleSpinBox*>(side)->setValue(margins);
+    dialog.accept();
+}
+
+QString mediaBox(const QString& pdf) {
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const auto found =
+        QRegularExpression("/MediaBox\\s*\\[([^\\]]*)\\]").match(QString::fromLatin1(file.readAll()));
+    return found.captured(1).simplified();
+}
+
+}  // namespace
+
+// A page set-up lays the report out again; Print and PDF take it, it is remembered for that
+// report, and one the columns do not fit is refused, the pages left as they were.
+TEST_F(Control, APageSetUpLaysTheReportOutAgainAndIsRememberedForTheReport) {
+    const QString file = QString::fromStdString((folder.path() / "portrait.pdf").string());
+    const auto job = [&] {
+        control.reset();
+        control.setReportFileName(reportFile("APDistReport02.rpt"));
+        logOn();
+        control.setStoredProcParam(0, "0");
+        control.setStoredProcParam(1, "000103");
+        EXPECT_EQ(run(), "shown");
+    };
+    const auto pages = [](ui::PrintPreview& preview) {
+        return preview.findChild<QLabel*>("PageCount")->text().trimmed();
+    };
+    QString before, after;
+    {
+        WhenShown<ui::PageSetupDialog> setUp(
+            [](ui::PageSetupDialog& d) { choose(d, QPageSize::A4, "Portrait", 0.5); });
+        WhenShown<QFileDialog> save([&](QFileDialog& dialog) { type(dialog, file); });
+        WhenShown<ui::PrintPreview> look([&](ui::PrintPreview& preview) {
+            before = pages(preview);
+            QTest::mouseClick(preview.findChild<QToolButton*>("PageSetup"), Qt::LeftButton);
+            after = pages(preview);
+            QTest::mouseClick(preview.findChild<QToolButton*>("ExportPdf"), Qt::LeftButton);
+            preview.reject();
+        });
+        job();
+        ASSERT_TRUE(look.done() && setUp.done() && save.done());
+    }
+    EXPECT_EQ(before, "of 2");
+    EXPECT_EQ(after, "of 1") << "the tall page holds every line";
+    const QStringList box = mediaBox(file).split(' ');
+    ASSERT_EQ(box.size(), 4) << mediaBox(file).toStdString();
+    EXPECT_NEAR(box[2].toDouble(), 595.3, 0.5);
+    EXPECT_NEAR(box[3].toDouble(), 841.9, 0.5);
+
+    // Remembered: the next job opens on it. Margins that leave the columns no room are refused.
+    QString reopened, refused;
+    {
+        WhenShown<ui::PageSetupDialog> setUp(
+            [](ui::PageSetupDialog& d) { choose(d, QPageSize::A5, "Portrait", 2); });
+        WhenShown<ui::PrintPreview> look([&](ui::PrintPreview& preview) {
+            reopened = pages(preview);
+            QTest::mouseClick(preview.findChild<QToolButton*>("PageSetup"), Qt::LeftButton);
+            refused = pages(preview);
+            preview.reject();
+        });
+        job();
+        ASSERT_TRUE(look.done() && setUp.done());
+    }
+    EXPECT_EQ(reopened, "of 1");
+    EXPECT_EQ(refused, "of 1");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Page Setup");
+    EXPECT_TRUE(dialogs.boxes[0].prompt.startsWith("The report does not fit that page: its columns need"))
+        << dialogs.boxes[0].prompt.toStdString();
+    const auto kept = ui::PageSetupDialog::remembered("APDistReport02");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(kept->orientation(), QPageLayout::Portrait);
+}
+
+// The preview saves the report as bovanel-db report does: its detail rows as CSV, and its text.
+TEST_F(Control, ThePreviewSavesTheReportAsCsvAndAsText) {
+    const QString csv = QString::fromStdString((folder.path() / "batch.csv").string());
+    const QString txt = QString::fromStdString((folder.path() / "batch.txt").string());
+    bool saved = false;
+    WhenShown<ui::PrintPreview> look([&](ui::PrintPreview& preview) {
+        const auto saveAs = [&](const char* tool, const QString& path) {
+            WhenShown<QFileDialog> save([&](QFileDialog& dialog) { type(dialog, path); });
+            QTest::mouseClick(preview.findChild<QToolButton*>(tool), Qt::LeftButton);
+            return save.done();
+        };
+        saved = saveAs("ExportCsv", csv) && saveAs("ExportText", txt);
+        preview.reject();
+    });
+    control.reset();
+    control.setReportFileName(reportFile("APDistReport02.rpt"));
+    logOn();
+    control.setStoredProcParam(0, "0");
+    control.setStoredProcParam(1, "000103");
+    EXPECT_EQ(run(), "shown");
+    ASSERT_TRUE(look.done() && saved);
+
+    const auto expected =
+        report::openReport(reportFile("APDistReport02.rpt"), {{0, "0"}, {1, "000103"}}, utility(), runAt());
+    QBuffer rows, text;
+    rows.open(QIODevice::WriteOnly);
+    text.open(QIODevice::WriteOnly);
+    report::writeCsv(*expected, rows);
+    report::writePlainText(*expected, text);
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), rows.data());
+    QFile read(txt);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = read.readAll().split('\n'), wanted = text.data().split('\n');
+    ASSERT_EQ(lines.size(), wanted.size());
+    // The same but for the time the report ran.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!wanted[i].contains("Printed")) {
+            EXPECT_EQ(lines[i], wanted[i]) << i;
+        }
 }

@@ -204,6 +204,9 @@ TEST_F(Preview, ToolsCarryAccessibleNamesAndEscapeCloses) {
         EXPECT_EQ(tool->accessibleName(), accessible);
     }
     EXPECT_EQ(preview.findChild<QSpinBox*>("PageNumber")->accessibleName(), "Page number");
+    // A document with no other form and no page set-up of its own offers neither.
+    for (const char* absent : {"PageSetup", "ExportXlsx", "ExportCsv", "ExportText"})
+        EXPECT_EQ(button(preview, absent), nullptr) << absent;
 
     QTest::keyClick(preview.view(), Qt::Key_Escape);
     EXPECT_FALSE(preview.isVisible());
