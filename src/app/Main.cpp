@@ -10,9 +10,11 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,16 +37,54 @@ constexpr const char* kHelp =
     "sqlite:FOLDER opens the embedded server kept in FOLDER (see bovanel-db --help).\n"
     "The user name and password come from the environment variables BovanelID and BovanelPWD.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n";
+
+QtMessageHandler formerHandler = nullptr;
+
+// What the toolkit says while it starts, held back: without a display only our one line shows.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+// Qt aborts when no platform plugin can start, as happens without a display.
+void sayNoDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", message});
+        return;
+    }
+    std::cerr << "bovanel: no display to open its windows on: start it in a desktop session, or under a "
+                 "virtual X server with: xvfb-run -a bovanel SERVER"
+              << std::endl;
+    std::_Exit(1);
+}
 
 }  // namespace
 
+NoDisplayGuard::NoDisplayGuard() {
+    formerHandler = qInstallMessageHandler(sayNoDisplay);
+}
+
+NoDisplayGuard::~NoDisplayGuard() {
+    qInstallMessageHandler(formerHandler);
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
+        if (formerHandler)
+            formerHandler(m.type, context, m.text);
+        else
+            qt_message_output(m.type, context, m.text);
+    }
+    heldMessages.clear();
+}
+
 std::optional<int> answerInformationOption(int argc, char** argv) {
     const std::string line = QString::fromLocal8Bit(commandLine(argc, argv)).trimmed().toStdString();
-    if (line == "--help") {
+    if (line == "--help" || line == "-h") {
         std::cout << kHelp;
-    } else if (line == "--version") {
+    } else if (line == "--version" || line == "-v") {
         std::cout << "bovanel " BOVANEL_VERSION "\n";
     } else {
         return std::nullopt;

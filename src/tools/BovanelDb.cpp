@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "       bovanel-db report FOLDER INDEX [BATCH] OUT.pdf\n"
     "       bovanel-db backup FOLDER FILE\n"
     "       bovanel-db restore FILE FOLDER\n"
-    "       bovanel-db --help | --version\n"
+    "       bovanel-db --help | -h | --version | -v\n"
     "status exits 0 when the server in FOLDER opens, 3 when FOLDER holds no server or an\n"
     "unfinished one (init --force then loses nothing), 1 for anything else; check reads the\n"
     "whole server and exits 0 only when every check holds.\n"
@@ -165,10 +165,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return tool::usage();
     const std::string_view command = argv[1];
     const std::vector<std::string_view> args(argv + 2, argv + argc);
-    if (args.empty() && command == "--help") {
+    if (args.empty() && (command == "--help" || command == "-h")) {
         return tool::help();
     }
-    if (args.empty() && command == "--version") {
+    if (args.empty() && (command == "--version" || command == "-v")) {
         std::cout << "bovanel-db " << BOVANEL_VERSION << "\n";
         return 0;
     }

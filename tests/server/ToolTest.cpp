@@ -221,14 +221,18 @@ TEST(Tool, StatusSaysWhatAFolderHoldsAndWhetherCreatingItAgainLosesNothing) {
 
 TEST(Tool, PrintsItsUsageAndVersionWithoutTouchingAServer) {
     TempFolder scratch;
-    const ToolRun help = runTool({"--help"}, scratch.path());
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.err, "");
-    EXPECT_NE(help.out.find("usage: bovanel-db init FOLDER [--rows N] [--force]\n"), std::string::npos);
-    EXPECT_NE(help.out.find("bovanel-db status FOLDER\n"), std::string::npos);
-    const ToolRun version = runTool({"--version"}, scratch.path());
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "bovanel-db " BOVANEL_VERSION "\n");
+    for (const char* option : {"--help", "-h"}) {
+        const ToolRun help = runTool({option}, scratch.path());
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.err, "") << option;
+        EXPECT_NE(help.out.find("usage: bovanel-db init FOLDER [--rows N] [--force]\n"), std::string::npos);
+        EXPECT_NE(help.out.find("bovanel-db status FOLDER\n"), std::string::npos);
+    }
+    for (const char* option : {"--version", "-v"}) {
+        const ToolRun version = runTool({option}, scratch.path());
+        EXPECT_EQ(version.exitCode, 0) << option;
+        EXPECT_EQ(version.out, "bovanel-db " BOVANEL_VERSION "\n") << option;
+    }
     const ToolRun wrong = runTool({"--verbose"}, scratch.path());
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, "");
