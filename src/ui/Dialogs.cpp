@@ -4,13 +4,37 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
 
 Dialogs* installed = nullptr;
+
+// A box as narrow as a short prompt would have the window manager cut its title ("Period …
+// ovanel"): it is made wide enough for the title as the title bar shows it, beside the bar's
+// icon and buttons, as far as the screen allows.
+void keepTitleWhole(QMessageBox& box) {
+    QString shown = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program)) shown += QStringLiteral(" — ") + program;
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    int width = title.horizontalAdvance(shown) + 8 * title.height();
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
 
 }  // namespace
 
@@ -35,6 +59,7 @@ Answer QtDialogs::message(const QString& prompt, const QString& title, Buttons b
     QPushButton* cancel = buttons == Buttons::OkCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
     box.setDefaultButton(cancel && defaultButton == 2 ? cancel : ok);
     box.setEscapeButton(cancel ? cancel : ok);
+    keepTitleWhole(box);
     // A box must take the normal pointer even while a call's hourglass is up.
     const bool wasBusy = busy_;
     if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -4,6 +4,8 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +46,21 @@ TEST(QtDialogs, EscapeCancels) {
     const WhenBoxShows answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(dialogs.message("Stamp Group Now ?", "System Confirmation Needed", ui::Buttons::OkCancel, 1),
               ui::Answer::Cancel);
+}
+
+// A short prompt under a long title: the box is wide enough for the title as the title bar shows
+// it, with room for the bar's icon and buttons.
+TEST(QtDialogs, ABoxIsWideEnoughForItsWholeTitle) {
+    QApplication::setApplicationDisplayName("Bovanel");
+    ui::QtDialogs dialogs;
+    int width = 0;
+    const WhenBoxShows answer([&](QMessageBox& box) {
+        width = box.width();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    dialogs.message("Bad period.", "Period Stamp Entry Error", ui::Buttons::Ok, 1);
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    EXPECT_GE(width, title.horizontalAdvance("Period Stamp Entry Error — Bovanel") + 6 * title.height());
 }
 
 TEST(QtDialogs, BusyPointerIsOneStateAndComesBack) {
